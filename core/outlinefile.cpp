@@ -1,0 +1,82 @@
+#include "outlinefile.h"
+
+#include "cp932.h"
+#include "fileio.h"
+#include "outlinelist.h"
+
+FileStatus ParseOutlineBytes(const QByteArray& bytes, QStringList& entries) {
+  entries.clear();
+  FileStatus status;
+  // Trail bytes of code page 932 are never CR or LF, and the decoder reads an
+  // ASCII byte after a damaged lead byte on its own, so the raw bytes can be
+  // split into lines first and each line decoded straight into its entry.
+  const char* const data = bytes.constData();
+  const qsizetype n = bytes.size();
+  auto take = [&](qsizetype from, qsizetype to) {
+    Cp932Decoded line = Cp932::decode(QByteArrayView(data + from, to - from));
+    if (line.damaged() && status.ok()) {
+      status.failure = FileFailure::Damaged;
+      status.position = from + line.firstInvalidByte;
+    }
+    entries.append(std::move(line.text));
+  };
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = data[i];
+    if (c != '\r' && c != '\n') continue;
+    if (entries.size() == OutlineList::kMaxEntries) break;
+    take(start, i);
+    if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) {
+    if (entries.size() == OutlineList::kMaxEntries) {
+      status = FileStatus::fail(FileFailure::TooManyEntries, QString());
+      status.amount = OutlineList::kMaxEntries;
+    } else {
+      take(start, n);
+    }
+  }
+  return status;
+}
+
+FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out) {
+  out.clear();
+  const int n = outline.count();
+  for (int i = 0; i < n; ++i) {
+    const QString entry = outline.textAt(i);
+    const Cp932Encoded encoded = Cp932::encode(entry);
+    if (!encoded.ok()) {
+      out.clear();
+      FileStatus status = FileStatus::fail(FileFailure::Unrepresentable, entry);
+      status.position = encoded.badIndex;
+      status.character = encoded.badCharacter;
+      return status;
+    }
+    out += encoded.bytes;
+    out += "\r\n";
+  }
+  return FileStatus::success();
+}
+
+FileStatus ReadOutlineFile(const QString& path, OutlineList& outline) {
+  QByteArray bytes;
+  if (FileStatus s = readWholeFile(path, bytes); !s.ok()) return s;
+  QStringList entries;
+  FileStatus status = ParseOutlineBytes(bytes, entries);
+  const int room = OutlineList::kMaxEntries - outline.count();
+  if (entries.size() > room) {
+    entries.resize(qMax(room, 0));
+    status = FileStatus::fail(FileFailure::TooManyEntries, path);
+    status.amount = OutlineList::kMaxEntries;
+  }
+  if (!entries.isEmpty()) outline.appendAll(entries);
+  status.name = status.ok() ? QString() : path;
+  return status;
+}
+
+FileStatus WriteOutlineFile(const QString& path, const OutlineList& outline) {
+  QByteArray bytes;
+  if (FileStatus s = EncodeOutline(outline, bytes); !s.ok()) return s;
+  return replaceFileAtomically(path, bytes);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "filestatus.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class OutlineList;
+
+// The outline file: one entry text per line, each followed by CR LF, in code
+// page 932; nothing else. An outline without entries is a file of 0 bytes.
+
+// Splits outline file bytes into entry texts. CR LF, a lone LF and a lone CR
+// each end a line; a last line without line end is an entry; an empty line is
+// an entry with the empty text. Invalid bytes make the status Damaged (the
+// lines are delivered all the same); more than OutlineList::kMaxEntries lines
+// make it TooManyEntries, with the entries up to the limit.
+FileStatus ParseOutlineBytes(const QByteArray& bytes, QStringList& entries);
+
+// The file bytes of an outline. Fails (Unrepresentable, naming the entry) when
+// an entry text has a character that code page 932 cannot hold.
+FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out);
+
+// Appends the entries of the file to the outline; entries already there stay.
+// Selects nothing. A missing file fails (Missing). Entries read before a
+// failure stay in the outline.
+FileStatus ReadOutlineFile(const QString& path, OutlineList& outline);
+
+// Replaces the file with the outline, as a whole: a failure leaves the old
+// file as it was.
+FileStatus WriteOutlineFile(const QString& path, const OutlineList& outline);

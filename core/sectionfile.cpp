@@ -1,0 +1,125 @@
+#include "sectionfile.h"
+
+#include "cp932.h"
+#include "fileio.h"
+#include "sectionname.h"
+
+#include <QFileInfo>
+
+namespace {
+
+FileStatus checkName(const QString& entryText, const DocumentFolder& where) {
+  const SectionNameCheck check = checkSectionName(entryText, where.outlineFileName);
+  if (check.ok()) return FileStatus::success();
+  return FileStatus::fail(FileFailure::InvalidName, entryText, check.message());
+}
+
+// File failures name the section by its entry text, which is what the user knows.
+FileStatus named(FileStatus status, const QString& entryText) {
+  if (!status.ok()) status.name = entryText;
+  return status;
+}
+
+FileStatus writeRecord(const QString& entryText, const QString& text, const DocumentFolder& where, bool keepTail) {
+  const QString path = where.filePath(entryText);
+  QByteArray bytes;
+  FileStatus built = BuildSectionBytes(entryText, text, {}, bytes);
+  if (!built.ok()) return built;
+  // The old file is read only when it reaches behind the new record, which is
+  // rare: most writes replace a text with a longer or equal one.
+  if (keepTail && QFileInfo(path).size() > bytes.size()) {
+    QByteArray old;
+    const FileStatus read = readWholeFile(path, old);
+    if (!read.ok() && read.failure != FileFailure::Missing) return named(read, entryText);
+    if (!(built = BuildSectionBytes(entryText, text, old, bytes)).ok()) return built;
+  }
+  return named(replaceFileAtomically(path, bytes), entryText);
+}
+
+}  // namespace
+
+FileStatus BuildSectionBytes(const QString& entryText, const QString& text, const QByteArray& oldBytes,
+                             QByteArray& out) {
+  const Cp932Encoded encoded = Cp932::encode(text);
+  if (!encoded.ok()) {
+    FileStatus status = FileStatus::fail(FileFailure::Unrepresentable, entryText);
+    status.position = encoded.badIndex;
+    status.character = encoded.badCharacter;
+    return status;
+  }
+  const qsizetype n = encoded.bytes.size();
+  if (n > kMaxSectionBytes) {
+    FileStatus status = FileStatus::fail(FileFailure::TooLong, entryText);
+    status.amount = n;
+    return status;
+  }
+  const qsizetype recordSize = 2 + n;
+  out.resize(qMax(recordSize, oldBytes.size()));
+  char* p = out.data();
+  p[0] = static_cast<char>(n & 0xFF);
+  p[1] = static_cast<char>((n >> 8) & 0xFF);
+  memcpy(p + 2, encoded.bytes.constData(), n);
+  if (oldBytes.size() > recordSize)
+    memcpy(p + recordSize, oldBytes.constData() + recordSize, oldBytes.size() - recordSize);
+  return FileStatus::success();
+}
+
+FileStatus ReadSectionFile(const QString& entryText, SectionRecord& record, const DocumentFolder& where) {
+  record.text.clear();
+  if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
+
+  // Only the record is read; whatever lies behind it is never looked at.
+  QByteArray bytes;
+  const FileStatus read = readFilePrefix(where.filePath(entryText), 2 + kMaxSectionBytes, bytes);
+  if (!read.ok()) return named(read, entryText);
+  if (bytes.isEmpty()) return FileStatus::success();
+  if (bytes.size() == 1) {
+    FileStatus status = FileStatus::fail(FileFailure::Damaged, entryText);
+    status.position = 0;
+    return status;
+  }
+
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = b[0] | (b[1] << 8);
+  const qsizetype present = qMin(n, bytes.size() - 2);
+  const Cp932Decoded decoded = Cp932::decode(QByteArrayView(bytes.constData() + 2, present));
+  record.text = decoded.text;
+  if (present < n) {
+    // The count promises more bytes than the file holds.
+    FileStatus status = FileStatus::fail(FileFailure::Damaged, entryText);
+    status.position = decoded.damaged() ? 2 + decoded.firstInvalidByte : 2 + present;
+    return status;
+  }
+  if (decoded.damaged()) {
+    FileStatus status = FileStatus::fail(FileFailure::Damaged, entryText);
+    status.position = 2 + decoded.firstInvalidByte;
+    return status;
+  }
+  return FileStatus::success();
+}
+
+FileStatus WriteSectionFile(const QString& entryText, const QString& text, const DocumentFolder& where) {
+  if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
+  return writeRecord(entryText, text, where, true);
+}
+
+FileStatus CreateSectionFile(const QString& entryText, const DocumentFolder& where) {
+  if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
+  return named(createFileIfMissing(where.filePath(entryText)), entryText);
+}
+
+FileStatus CopySectionFile(const QString& sourceEntryText, const QString& targetEntryText, bool emptyTargetFirst,
+                           const DocumentFolder& where) {
+  if (FileStatus s = checkName(sourceEntryText, where); !s.ok()) return s;
+  if (FileStatus s = checkName(targetEntryText, where); !s.ok()) return s;
+  SectionRecord record;
+  // A damaged source is not copied: its replacement characters would be
+  // written as if they were the user's text.
+  if (FileStatus s = ReadSectionFile(sourceEntryText, record, where); !s.ok()) return s;
+  return writeRecord(targetEntryText, record.text, where, !emptyTargetFirst);
+}
+
+FileStatus DeleteSectionFile(const QString& entryText, const DocumentFolder& where) {
+  if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
+  return named(deleteExactlyOneFile(where.filePath(entryText)), entryText);
+}

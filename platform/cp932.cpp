@@ -1,0 +1,124 @@
+#include "cp932.h"
+
+#include <cstdint>
+
+namespace carnea::cp932tables {
+extern const std::uint16_t kLeadRow[256];
+extern const std::uint16_t kSingle[256];
+extern const std::uint16_t kDouble[61 * 256];
+extern const std::uint16_t kEncode[0x10000];
+extern const int kRoundTripCount;
+extern const int kDecodeOnlyCount;
+}  // namespace carnea::cp932tables
+
+namespace {
+
+using namespace carnea::cp932tables;
+constexpr std::uint16_t kNone = 0xFFFF;
+constexpr char16_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+Cp932Decoded Cp932::decode(QByteArrayView bytes) {
+  Cp932Decoded result;
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype n = bytes.size();
+  // Every byte yields at most one UTF-16 unit, so the byte count bounds the text.
+  result.text.resize(n);
+  char16_t* out = reinterpret_cast<char16_t*>(result.text.data());
+  char16_t* const start = out;
+
+  qsizetype i = 0;
+  while (i < n) {
+    const unsigned b = in[i];
+    if (b < 0x80) {  // ASCII, identical in code page 932
+      *out++ = static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    const unsigned row = kLeadRow[b];
+    if (row == 0) {
+      *out++ = kSingle[b];
+      ++i;
+      continue;
+    }
+    if (i + 1 < n) {
+      const unsigned trail = in[i + 1];
+      const std::uint16_t c = kDouble[row * 256 + trail];
+      if (c != kNone) {
+        *out++ = c;
+        i += 2;
+        continue;
+      }
+      // An ASCII byte after a lead byte is read again on its own, so that a
+      // damaged lead byte never swallows a line end or a letter.
+      if (result.firstInvalidByte < 0) result.firstInvalidByte = i;
+      ++result.invalidCount;
+      *out++ = kReplacement;
+      i += trail < 0x80 ? 1 : 2;
+      continue;
+    }
+    // A lead byte at the very end.
+    if (result.firstInvalidByte < 0) result.firstInvalidByte = i;
+    ++result.invalidCount;
+    *out++ = kReplacement;
+    ++i;
+  }
+  result.text.resize(out - start);
+  return result;
+}
+
+Cp932Encoded Cp932::encode(QStringView text) {
+  Cp932Encoded result;
+  const char16_t* in = text.utf16();
+  const qsizetype n = text.size();
+  // Every UTF-16 unit yields at most two bytes.
+  result.bytes.resize(n * 2);
+  auto* out = reinterpret_cast<unsigned char*>(result.bytes.data());
+  auto* const start = out;
+
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = in[i];
+    if (u < 0x80) {
+      *out++ = static_cast<unsigned char>(u);
+      continue;
+    }
+    const std::uint16_t code = (u >= 0xD800 && u <= 0xDFFF) ? kNone : kEncode[u];
+    if (code == kNone) {
+      result.badIndex = i;
+      result.badCharacter = u;
+      if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
+        result.badCharacter = QChar::surrogateToUcs4(u, in[i + 1]);
+      result.bytes.clear();
+      return result;
+    }
+    if (code <= 0xFF) {
+      *out++ = static_cast<unsigned char>(code);
+    } else {
+      *out++ = static_cast<unsigned char>(code >> 8);
+      *out++ = static_cast<unsigned char>(code & 0xFF);
+    }
+  }
+  result.bytes.resize(out - start);
+  return result;
+}
+
+bool Cp932::canEncode(QStringView text) {
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80) continue;
+    if ((u >= 0xD800 && u <= 0xDFFF) || kEncode[u] == kNone) return false;
+  }
+  return true;
+}
+
+QString Cp932::describeCharacter(char32_t character) {
+  const QString hex = QString::number(static_cast<uint>(character), 16).toUpper().rightJustified(4, u'0');
+  const bool printable = character >= 0x20 && character != 0x7F && !(character >= 0xD800 && character <= 0xDFFF) &&
+                         character <= 0x10FFFF;
+  const QString shown = printable ? QString::fromUcs4(&character, 1) : QString();
+  return printable ? QStringLiteral("「%1」(U+%2)").arg(shown, hex) : QStringLiteral("U+%1").arg(hex);
+}
+
+int Cp932::roundTripCount() { return kRoundTripCount; }
+int Cp932::decodeOnlyCount() { return kDecodeOnlyCount; }

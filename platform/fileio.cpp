@@ -1,0 +1,154 @@
+#include "fileio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+#endif
+
+// A path can hold a plain file, nothing, a dangling link, or something else.
+bool standsThere(const QFileInfo& info) { return info.exists() || info.isSymLink(); }
+
+}  // namespace
+
+FileStatus readFilePrefix(const QString& path, qint64 maxBytes, QByteArray& out) {
+  out.clear();
+  const QFileInfo info(path);
+  if (!standsThere(info)) return FileStatus::fail(FileFailure::Missing, path);
+  if (info.isDir()) return FileStatus::fail(FileFailure::NotAFile, path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+  if (maxBytes < 0) {
+    out = file.readAll();
+  } else {
+    out.resize(maxBytes);
+    qint64 got = 0;
+    while (got < maxBytes) {
+      const qint64 n = file.read(out.data() + got, maxBytes - got);
+      if (n <= 0) {
+        if (n < 0) {
+          out.clear();
+          return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+        }
+        break;
+      }
+      got += n;
+    }
+    out.resize(got);
+  }
+  if (file.error() != QFileDevice::NoError) {
+    out.clear();
+    return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+  }
+  return FileStatus::success();
+}
+
+FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
+  const QFileInfo info(path);
+  mode_t mode = 0;
+  if (info.exists()) {
+    if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
+    // The replacement would succeed on a read-only file in a writable folder;
+    // the write bits are checked too, since the administrator may write
+    // anything, but a file without write permission should stay untouched.
+    const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite)) return FileStatus::fail(FileFailure::ReadOnly, path);
+  }
+#ifdef Q_OS_UNIX
+  // A short temporary name of its own in the same folder: a name derived from
+  // the target could exceed the 255-byte limit for long section names. The
+  // rename replaces a symbolic link itself, never the file it points to.
+  const QByteArray target = QFile::encodeName(path);
+  QByteArray temp = QFile::encodeName(info.absolutePath()) + "/.carnea-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(errno));
+  auto abandon = [&](int error) {
+    ::close(fd);
+    ::unlink(temp.constData());
+    return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
+  };
+  struct stat old;
+  if (::stat(target.constData(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const char* p = bytes.data();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandon(errno);
+    }
+    p += n;
+    left -= n;
+  }
+  // The data reaches the disk before the name points at it, so a power cut
+  // leaves the old file or the new one, not an empty one.
+  if (::fdatasync(fd) != 0 || ::fchmod(fd, mode) != 0) return abandon(errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temp.constData());
+    return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
+  }
+  if (::rename(temp.constData(), target.constData()) != 0) {
+    const int error = errno;
+    ::unlink(temp.constData());
+    return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
+  }
+  return FileStatus::success();
+#else
+  Q_UNUSED(mode);
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);
+  if (!file.open(QIODevice::WriteOnly)) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
+  if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    const QString why = file.errorString();
+    file.cancelWriting();
+    return FileStatus::fail(FileFailure::WriteFailed, path, why);
+  }
+  if (!file.commit()) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
+  return FileStatus::success();
+#endif
+}
+
+FileStatus createFileIfMissing(const QString& path, bool* created) {
+  if (created) *created = false;
+  QFile file(path);
+  // NewOnly creates the file only if nothing stands there, in one step, so an
+  // existing section is never emptied, even by a race.
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    file.close();
+    if (created) *created = true;
+    return FileStatus::success();
+  }
+  const QFileInfo info(path);
+  if (info.isFile()) return FileStatus::success();
+  if (standsThere(info)) return FileStatus::fail(FileFailure::NotAFile, path);
+  return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
+}
+
+FileStatus deleteExactlyOneFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!standsThere(info)) return FileStatus::fail(FileFailure::Missing, path);
+  if (info.isDir() && !info.isSymLink()) return FileStatus::fail(FileFailure::NotAFile, path);
+  QFile file(path);
+  if (!file.remove()) return FileStatus::fail(FileFailure::DeleteFailed, path, file.errorString());
+  return FileStatus::success();
+}

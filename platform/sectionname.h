@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Whether a text may serve as the name of a section file in a document folder.
+// The rule is the same on every platform, so that a document folder moves
+// between Windows and Linux intact: a name that Windows would refuse, change
+// or take as a device is refused on Linux as well.
+struct SectionNameCheck {
+  enum Problem {
+    None,
+    Empty,
+    ForbiddenCharacter,  // \ / : * ? " < > | or a control character (offending: those found)
+    DotName,             // "." or ".."
+    ReservedDeviceName,  // CON, NUL, COM1 … also with an extension (offending: the device)
+    TrailingDotOrSpace,  // Windows would drop it
+    TooLong,             // over 255 UTF-16 units or 255 bytes of the file system's encoding
+    Unrepresentable,     // a character that code page 932 cannot hold (offending: it)
+    ReservedFileName,    // the outline file being edited or the backup file
+  };
+  Problem problem = None;
+  QString offending;
+
+  bool ok() const { return problem == None; }
+  // A Japanese message that says which characters or names are not allowed.
+  QString message() const;
+};
+
+// The name of the outline's backup copy, which no section may take.
+inline constexpr char16_t kBackupFileName[] = u"CNE_BackUp_File.BUP";
+
+// Checks an entry text as a section file name. outlineFileName is the file
+// name (without folder) of the outline file being edited, or empty.
+SectionNameCheck checkSectionName(QStringView entryText, QStringView outlineFileName = {});
+
+inline bool isValidSectionName(QStringView entryText, QStringView outlineFileName = {}) {
+  return checkSectionName(entryText, outlineFileName).ok();
+}

@@ -1,0 +1,39 @@
+# Shared by the project's scripts: package installation and the build folders.
+# Sourced, not run.
+
+CARNEA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Packages needed to build and test: compiler, build tools, Qt 6 with its
+# Japanese translations and SVG support, GoogleTest, a Japanese font.
+CARNEA_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
+  libgtest-dev libgmock-dev fonts-ipafont-gothic)
+
+# Installs those of the named Debian packages that are missing; nothing when
+# all are present. Uses sudo when not root.
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
+      echo "These Debian packages are missing and sudo is not available: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_build DIR [cmake options…]: configures once, then only builds.
+configure_build() {
+  local dir="$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$CARNEA_ROOT" -B "$dir" -G Ninja "$@"
+  fi
+}

@@ -1,0 +1,252 @@
+#include "sectionfile.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test works in a document folder of its own, with a sibling folder that
+// no section operation may ever touch.
+class SectionFile : public ::testing::Test {
+protected:
+  QTemporaryDir root;
+  DocumentFolder doc;
+  QString sibling;
+
+  void SetUp() override {
+    ASSERT_TRUE(QDir(root.path()).mkpath("doc"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("sibling"));
+    doc.folder = root.filePath("doc");
+    doc.outlineFileName = QStringLiteral("thesis.cne");
+    sibling = root.filePath("sibling");
+    writeFileBytes(sibling + "/x", "outside");
+    writeFileBytes(root.filePath("x"), "parent");
+  }
+  QString file(const QString& entryText) const { return doc.filePath(entryText); }
+  QByteArray bytesOf(const QString& entryText) const { return readFileBytes(file(entryText)); }
+  QString read(const QString& entryText, FileFailure expected = FileFailure::None) const {
+    SectionRecord record;
+    EXPECT_EQ(ReadSectionFile(entryText, record, doc).failure, expected) << entryText.toStdString();
+    return record.text;
+  }
+};
+
+TEST_F(SectionFile, RecordBytes) {
+  struct Case {
+    QString text;
+    const char* hex;
+  } cases[] = {
+      {QStringLiteral("abc"), "03 00 61 62 63"},
+      {QStringLiteral("日本a"), "05 00 93 FA 96 7B 61"},  // N counts bytes
+      {QStringLiteral("a\r\nb"), "04 00 61 0D 0A 62"},
+      {QStringLiteral("…序"), "04 00 81 63 8F 98"},
+      {QString(), "00 00"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteSectionFile(QStringLiteral("s"), c.text, doc).ok());
+    QFile::remove(file("s"));  // each case starts from a missing file
+    ASSERT_TRUE(WriteSectionFile(QStringLiteral("s"), c.text, doc).ok());
+    EXPECT_EQ(toHex(bytesOf("s")), toHex(fromHex(c.hex))) << c.text.toStdString();
+    EXPECT_EQ(read("s"), c.text);
+  }
+}
+
+TEST_F(SectionFile, SharedRecordExamples) {
+  QFile table(QStringLiteral(CARNEA_TEST_DATA "/cp932/cp932_records.tsv"));
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+  int rows = 0;
+  while (!table.atEnd()) {
+    const QString line = QString::fromUtf8(table.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList f = line.split(u'\t');
+    const QString text = f.at(0) == u"(empty)" ? QString() : fromCodePoints(f.at(0));
+    QFile::remove(file("r"));
+    ASSERT_TRUE(WriteSectionFile(QStringLiteral("r"), text, doc).ok());
+    EXPECT_EQ(toHex(bytesOf("r")), toHex(QByteArray::fromHex(f.at(1).toLatin1()))) << f.at(0).toStdString();
+    EXPECT_EQ(read("r"), text);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 8);
+}
+
+TEST_F(SectionFile, AShorterTextLeavesTheOldTailAndLength) {
+  const QString hundred = QString(100, u'x');
+  for (int i = 0; i < 100; ++i) const_cast<QChar&>(hundred.data()[i]) = QChar(u'a' + i % 26);
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("s"), hundred, doc).ok());
+  const QByteArray before = bytesOf("s");
+  ASSERT_EQ(before.size(), 102);
+
+  const QString forty(40, u'Z');
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("s"), forty, doc).ok());
+  const QByteArray after = bytesOf("s");
+  ASSERT_EQ(after.size(), 102);
+  EXPECT_EQ(toHex(after.left(2)), "28 00");
+  EXPECT_EQ(after.mid(2, 40), QByteArray(40, 'Z'));
+  EXPECT_EQ(after.mid(42), before.mid(42));  // the last 60 bytes of the old text
+  EXPECT_EQ(read("s"), forty);
+  // Only the record is there afterwards: no temporary file is left behind.
+  EXPECT_EQ(QDir(doc.folder).entryList(QDir::Files | QDir::Hidden), QStringList{"s"});
+}
+
+TEST_F(SectionFile, EmptyAndMissingFiles) {
+  writeFileBytes(file("zero"), {});
+  EXPECT_EQ(read("zero"), QString());
+  EXPECT_EQ(read("missing", FileFailure::Missing), QString());
+  EXPECT_FALSE(QFile::exists(file("missing")));  // a read never creates
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("missing"), QString(), doc).ok());
+  EXPECT_EQ(toHex(bytesOf("missing")), "00 00");
+}
+
+TEST_F(SectionFile, DamagedFilesGiveWhatIsThereAndSaySo) {
+  struct Case {
+    const char* hex;
+    QString text;
+    qsizetype position;
+  } cases[] = {
+      {"41", QString(), 0},                                      // 1 byte
+      {"05 00 61 62", QStringLiteral("ab"), 4},                  // count past the end
+      {"04 00 61 81 20 62", QStringLiteral("a\uFFFD b"), 3},     // not code page 932
+      {"FF FF", QString(), 2},                                   // count, no text
+  };
+  for (const Case& c : cases) {
+    writeFileBytes(file("d"), fromHex(c.hex));
+    SectionRecord record;
+    const FileStatus status = ReadSectionFile(QStringLiteral("d"), record, doc);
+    EXPECT_EQ(status.failure, FileFailure::Damaged) << c.hex;
+    EXPECT_EQ(status.position, c.position) << c.hex;
+    EXPECT_EQ(status.name, QStringLiteral("d"));
+    EXPECT_EQ(record.text, c.text) << c.hex;
+    EXPECT_EQ(toHex(bytesOf("d")), toHex(fromHex(c.hex)));  // never repaired behind the user's back
+  }
+}
+
+TEST_F(SectionFile, BytesBehindTheRecordAreIgnored) {
+  writeFileBytes(file("t"), fromHex("02 00 41 42 81 FF FF 00"));
+  EXPECT_EQ(read("t"), QStringLiteral("AB"));
+}
+
+TEST_F(SectionFile, TooLongAndUnrepresentableTextsAreRefusedWhole) {
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("s"), QStringLiteral("前の本文"), doc).ok());
+  const QByteArray before = bytesOf("s");
+
+  FileStatus status = WriteSectionFile(QStringLiteral("s"), QString(32768, u'あ'), doc);  // 65,536 bytes
+  EXPECT_EQ(status.failure, FileFailure::TooLong);
+  EXPECT_EQ(status.amount, 65536);
+  EXPECT_TRUE(status.message().contains(QStringLiteral("65,536 バイト")));
+  EXPECT_EQ(bytesOf("s"), before);
+
+  status = WriteSectionFile(QStringLiteral("s"), QStringLiteral("笑顔😀です"), doc);
+  EXPECT_EQ(status.failure, FileFailure::Unrepresentable);
+  EXPECT_EQ(status.position, 2);
+  EXPECT_EQ(status.character, U'😀');
+  EXPECT_EQ(status.message(), QStringLiteral("「😀」(U+1F600) は保存できない文字です（「s」の 3 文字目）。"
+                                             "別の文字に置き換えてください。"));
+  EXPECT_EQ(bytesOf("s"), before);
+
+  // The largest text that fits.
+  const QString largest = QString(32767, u'あ') + u'a';
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("s"), largest, doc).ok());
+  EXPECT_EQ(toHex(bytesOf("s").left(2)), "FF FF");
+  EXPECT_EQ(read("s"), largest);
+}
+
+TEST_F(SectionFile, CreateNeverEmptiesAnExistingSection) {
+  ASSERT_TRUE(CreateSectionFile(QStringLiteral("new"), doc).ok());
+  EXPECT_EQ(bytesOf("new").size(), 0);
+  EXPECT_EQ(read("new"), QString());
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("old"), QStringLiteral("残る"), doc).ok());
+  ASSERT_TRUE(CreateSectionFile(QStringLiteral("old"), doc).ok());
+  EXPECT_EQ(read("old"), QStringLiteral("残る"));
+}
+
+TEST_F(SectionFile, CopyWithAndWithoutEmptyingTheTarget) {
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("src"), QStringLiteral("abc"), doc).ok());
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("long"), QString(20, u'L'), doc).ok());
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("long2"), QString(20, u'L'), doc).ok());
+
+  ASSERT_TRUE(CopySectionFile(QStringLiteral("src"), QStringLiteral("long"), true, doc).ok());
+  EXPECT_EQ(toHex(bytesOf("long")), "03 00 61 62 63");
+  ASSERT_TRUE(CopySectionFile(QStringLiteral("src"), QStringLiteral("long2"), false, doc).ok());
+  EXPECT_EQ(bytesOf("long2").size(), 22);
+  EXPECT_EQ(toHex(bytesOf("long2").left(5)), "03 00 61 62 63");
+  EXPECT_EQ(read("long2"), QStringLiteral("abc"));
+  ASSERT_TRUE(CopySectionFile(QStringLiteral("src"), QStringLiteral("fresh"), false, doc).ok());
+  EXPECT_EQ(toHex(bytesOf("fresh")), "03 00 61 62 63");
+  EXPECT_EQ(read("src"), QStringLiteral("abc"));  // the source stays
+
+  // Onto itself: the text survives.
+  ASSERT_TRUE(CopySectionFile(QStringLiteral("src"), QStringLiteral("src"), true, doc).ok());
+  EXPECT_EQ(toHex(bytesOf("src")), "03 00 61 62 63");
+
+  // A missing or damaged source writes nothing.
+  EXPECT_EQ(CopySectionFile(QStringLiteral("none"), QStringLiteral("t1"), true, doc).failure, FileFailure::Missing);
+  writeFileBytes(file("bad"), fromHex("09 00 61"));
+  EXPECT_EQ(CopySectionFile(QStringLiteral("bad"), QStringLiteral("t2"), true, doc).failure, FileFailure::Damaged);
+  EXPECT_FALSE(QFile::exists(file("t1")));
+  EXPECT_FALSE(QFile::exists(file("t2")));
+}
+
+TEST_F(SectionFile, DeleteRemovesExactlyOneFile) {
+  for (const char* name : {"ab", "abc", "a", "b"}) writeFileBytes(file(name), "00");
+  ASSERT_TRUE(DeleteSectionFile(QStringLiteral("ab"), doc).ok());
+  EXPECT_EQ(QDir(doc.folder).entryList(QDir::Files), (QStringList{"a", "abc", "b"}));
+  EXPECT_EQ(DeleteSectionFile(QStringLiteral("ab"), doc).failure, FileFailure::Missing);
+  // Wildcards are no names at all.
+  EXPECT_EQ(DeleteSectionFile(QStringLiteral("*"), doc).failure, FileFailure::InvalidName);
+  EXPECT_EQ(DeleteSectionFile(QStringLiteral("a?c"), doc).failure, FileFailure::InvalidName);
+  EXPECT_EQ(QDir(doc.folder).entryList(QDir::Files), (QStringList{"a", "abc", "b"}));
+}
+
+TEST_F(SectionFile, InvalidNamesFailBeforeAnyFileIsTouched) {
+  writeFileBytes(file("thesis.cne"), "A\r\n");
+  writeFileBytes(file("ok"), fromHex("01 00 41"));
+  const QString outside = snapshotFolder(root.path());
+  const QString names[] = {QStringLiteral("../x"), QStringLiteral("../sibling/x"), QStringLiteral("/etc/passwd"),
+                           QStringLiteral("CON"),  QStringLiteral("thesis.CNE"),   QStringLiteral("CNE_BackUp_File.BUP"),
+                           QString(),              QStringLiteral("..")};
+  for (const QString& name : names) {
+    SectionRecord record;
+    EXPECT_EQ(ReadSectionFile(name, record, doc).failure, FileFailure::InvalidName) << name.toStdString();
+    EXPECT_EQ(WriteSectionFile(name, QStringLiteral("x"), doc).failure, FileFailure::InvalidName);
+    EXPECT_EQ(CreateSectionFile(name, doc).failure, FileFailure::InvalidName);
+    EXPECT_EQ(CopySectionFile(QStringLiteral("ok"), name, true, doc).failure, FileFailure::InvalidName);
+    EXPECT_EQ(CopySectionFile(name, QStringLiteral("ok"), true, doc).failure, FileFailure::InvalidName);
+    EXPECT_EQ(DeleteSectionFile(name, doc).failure, FileFailure::InvalidName);
+  }
+  EXPECT_EQ(snapshotFolder(root.path()), outside);
+  const FileStatus status = WriteSectionFile(QStringLiteral("a/b"), QString(), doc);
+  EXPECT_TRUE(status.message().startsWith(QStringLiteral("項目名に使えない文字")));
+}
+
+TEST_F(SectionFile, FoldersAndReadOnlyFilesFailAndStay) {
+  ASSERT_TRUE(QDir(doc.folder).mkdir("folder"));
+  EXPECT_EQ(read("folder", FileFailure::NotAFile), QString());
+  EXPECT_EQ(WriteSectionFile(QStringLiteral("folder"), QStringLiteral("x"), doc).failure, FileFailure::NotAFile);
+  EXPECT_EQ(DeleteSectionFile(QStringLiteral("folder"), doc).failure, FileFailure::NotAFile);
+  EXPECT_TRUE(QFileInfo(file("folder")).isDir());
+
+  writeFileBytes(file("ro"), fromHex("01 00 41"));
+  QFile::setPermissions(file("ro"), QFile::ReadOwner);
+  EXPECT_EQ(WriteSectionFile(QStringLiteral("ro"), QStringLiteral("B"), doc).failure, FileFailure::ReadOnly);
+  QFile::setPermissions(file("ro"), QFile::ReadOwner | QFile::WriteOwner);
+  EXPECT_EQ(toHex(bytesOf("ro")), "01 00 41");
+}
+
+TEST_F(SectionFile, TheDefaultFolderIsTheWorkingDirectory) {
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(doc.folder));
+  const FileStatus written = WriteSectionFile(QStringLiteral("here"), QStringLiteral("abc"));
+  SectionRecord record;
+  const FileStatus read = ReadSectionFile(QStringLiteral("here"), record);
+  QDir::setCurrent(previous);
+  ASSERT_TRUE(written.ok());
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(record.text, QStringLiteral("abc"));
+  EXPECT_EQ(toHex(bytesOf("here")), "03 00 61 62 63");
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <ostream>
+
+// "03 00 61" <-> bytes. Spaces are ignored when reading.
+QByteArray fromHex(const char* hex);
+std::string toHex(const QByteArray& bytes);
+
+// A text from "U+65E5 U+672C" notation (code points, also outside the BMP).
+QString fromCodePoints(const QString& notation);
+
+QByteArray readFileBytes(const QString& path);
+void writeFileBytes(const QString& path, const QByteArray& bytes);
+
+// Every file name and its bytes under a folder, for "nothing else changed" checks.
+QString snapshotFolder(const QString& path);
+
+// Readable failure output for Qt types.
+void PrintTo(const QString& text, std::ostream* os);
+void PrintTo(const QByteArray& bytes, std::ostream* os);
