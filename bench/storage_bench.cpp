@@ -1,12 +1,15 @@
 // Storage figures: a full 65,535-byte Japanese section, a 32,767-entry
-// outline, and the code page 932 converter. All files lie in a temporary
-// folder, so they are in the page cache after the first run.
+// outline, and the code page 932 converter. Files lie in a temporary folder,
+// in the page cache after the first run: in memory (/dev/shm) for the
+// program's own cost, and on the disk of the build folder, where the flush
+// and the file system's work on replacing a file show.
 
 #include "cp932.h"
 #include "outlinefile.h"
 #include "outlinelist.h"
 #include "sectionfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,12 +17,16 @@
 
 namespace {
 
-QTemporaryDir& folder() {
-  static QTemporaryDir dir;
-  return dir;
+enum Place { InMemory, OnDisk };
+
+QTemporaryDir& folder(Place place = InMemory) {
+  static QTemporaryDir memory(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/carnea-bench-XXXXXX")
+                                                                         : QString());
+  static QTemporaryDir disk(QStringLiteral(CARNEA_BENCH_DISK_FOLDER "/carnea-bench-XXXXXX"));
+  return place == InMemory ? memory : disk;
 }
 
-DocumentFolder doc() { return {folder().path(), QStringLiteral("bench.cne")}; }
+DocumentFolder doc(Place place = InMemory) { return {folder(place).path(), QStringLiteral("bench.cne")}; }
 
 // Japanese prose of exactly 65,535 bytes: kana and kanji (two bytes each),
 // ASCII digits and a CR LF now and then.
@@ -55,17 +62,19 @@ void section_read_65535B(benchmark::State& state) {
   if (record.text != japaneseSection()) state.SkipWithError("read back a different text");
 }
 
-void section_write_65535B(benchmark::State& state) {
+template <Place place>
+void section_write(benchmark::State& state) {
   const QString text = japaneseSection();
   for (auto _ : state)
-    if (!WriteSectionFile(QStringLiteral("章w"), text, doc()).ok()) state.SkipWithError("write failed");
+    if (!WriteSectionFile(QStringLiteral("章w"), text, doc(place)).ok()) state.SkipWithError("write failed");
 }
 
 // The same bytes written into a temporary file and renamed over the section,
 // without the flush to disk: the difference to section_write is the flush.
-void section_write_65535B_without_flush(benchmark::State& state) {
+template <Place place>
+void section_write_without_flush(benchmark::State& state) {
   const QString text = japaneseSection();
-  const QString path = doc().filePath(QStringLiteral("章n"));
+  const QString path = doc(place).filePath(QStringLiteral("章n"));
   const QString temp = path + QStringLiteral(".tmp");
   for (auto _ : state) {
     QByteArray old, bytes;
@@ -101,16 +110,18 @@ void outline_read_32767(benchmark::State& state) {
   }
 }
 
-void outline_write_32767(benchmark::State& state) {
+template <Place place>
+void outline_write(benchmark::State& state) {
   const MemoryOutline outline(outlineEntries());
-  const QString path = folder().filePath(QStringLiteral("write.cne"));
+  const QString path = folder(place).filePath(QStringLiteral("write.cne"));
   for (auto _ : state)
     if (!WriteOutlineFile(path, outline).ok()) state.SkipWithError("write failed");
 }
 
-void outline_write_32767_without_flush(benchmark::State& state) {
+template <Place place>
+void outline_write_without_flush(benchmark::State& state) {
   const MemoryOutline outline(outlineEntries());
-  const QString path = folder().filePath(QStringLiteral("write2.cne"));
+  const QString path = folder(place).filePath(QStringLiteral("write2.cne"));
   for (auto _ : state) {
     QByteArray bytes;
     EncodeOutline(outline, bytes);
@@ -144,12 +155,16 @@ void encode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(section_read_65535B);
-BENCHMARK(section_write_65535B);
-BENCHMARK(section_write_65535B_without_flush);
+BENCHMARK(section_write<InMemory>)->Name("section_write_65535B");
+BENCHMARK(section_write_without_flush<InMemory>)->Name("section_write_65535B_without_flush");
+BENCHMARK(section_write<OnDisk>)->Name("section_write_65535B_disk");
+BENCHMARK(section_write_without_flush<OnDisk>)->Name("section_write_65535B_disk_without_flush");
 BENCHMARK(section_bytes_65535B_in_memory);
 BENCHMARK(outline_read_32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(outline_write_32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(outline_write_32767_without_flush)->Unit(benchmark::kMillisecond);
+BENCHMARK(outline_write<InMemory>)->Name("outline_write_32767");
+BENCHMARK(outline_write_without_flush<InMemory>)->Name("outline_write_32767_without_flush");
+BENCHMARK(outline_write<OnDisk>)->Name("outline_write_32767_disk");
+BENCHMARK(outline_write_without_flush<OnDisk>)->Name("outline_write_32767_disk_without_flush");
 BENCHMARK(decode<true>)->Name("cp932_decode_japanese");
 BENCHMARK(encode<true>)->Name("cp932_encode_japanese");
 BENCHMARK(decode<false>)->Name("cp932_decode_ascii");

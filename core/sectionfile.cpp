@@ -40,27 +40,24 @@ FileStatus writeRecord(const QString& entryText, const QString& text, const Docu
 
 FileStatus BuildSectionBytes(const QString& entryText, const QString& text, const QByteArray& oldBytes,
                              QByteArray& out) {
-  const Cp932Encoded encoded = Cp932::encode(text);
+  Cp932Encoded encoded = Cp932::encode(text, 2);
   if (!encoded.ok()) {
     FileStatus status = FileStatus::fail(FileFailure::Unrepresentable, entryText);
     status.position = encoded.badIndex;
     status.character = encoded.badCharacter;
     return status;
   }
-  const qsizetype n = encoded.bytes.size();
+  const qsizetype recordSize = encoded.bytes.size();
+  const qsizetype n = recordSize - 2;
   if (n > kMaxSectionBytes) {
     FileStatus status = FileStatus::fail(FileFailure::TooLong, entryText);
     status.amount = n;
     return status;
   }
-  const qsizetype recordSize = 2 + n;
-  out.resize(qMax(recordSize, oldBytes.size()));
-  char* p = out.data();
-  p[0] = static_cast<char>(n & 0xFF);
-  p[1] = static_cast<char>((n >> 8) & 0xFF);
-  memcpy(p + 2, encoded.bytes.constData(), n);
-  if (oldBytes.size() > recordSize)
-    memcpy(p + recordSize, oldBytes.constData() + recordSize, oldBytes.size() - recordSize);
+  out = std::move(encoded.bytes);
+  out[0] = static_cast<char>(n & 0xFF);
+  out[1] = static_cast<char>((n >> 8) & 0xFF);
+  if (oldBytes.size() > recordSize) out.append(oldBytes.constData() + recordSize, oldBytes.size() - recordSize);
   return FileStatus::success();
 }
 

@@ -1,5 +1,6 @@
 #include "cp932.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace carnea::cp932tables {
@@ -68,36 +69,32 @@ Cp932Decoded Cp932::decode(QByteArrayView bytes) {
   return result;
 }
 
-Cp932Encoded Cp932::encode(QStringView text) {
+Cp932Encoded Cp932::encode(QStringView text, qsizetype headroom) {
   Cp932Encoded result;
   const char16_t* in = text.utf16();
   const qsizetype n = text.size();
-  // Every UTF-16 unit yields at most two bytes.
-  result.bytes.resize(n * 2);
-  auto* out = reinterpret_cast<unsigned char*>(result.bytes.data());
-  auto* const start = out;
+  // Every UTF-16 unit yields at most two bytes; each step stores two bytes and
+  // moves on by one or two, so the buffer has room for one spare byte.
+  result.bytes.resize(headroom + n * 2 + 1);
+  auto* const start = reinterpret_cast<unsigned char*>(result.bytes.data());
+  std::fill(start, start + headroom, 0);
+  auto* out = start + headroom;
 
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t u = in[i];
-    if (u < 0x80) {
-      *out++ = static_cast<unsigned char>(u);
-      continue;
-    }
-    const std::uint16_t code = (u >= 0xD800 && u <= 0xDFFF) ? kNone : kEncode[u];
-    if (code == kNone) {
+    // The table maps ASCII to itself and every surrogate to "none".
+    const std::uint16_t code = kEncode[in[i]];
+    if (code == kNone) [[unlikely]] {
       result.badIndex = i;
-      result.badCharacter = u;
-      if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
-        result.badCharacter = QChar::surrogateToUcs4(u, in[i + 1]);
+      result.badCharacter = in[i];
+      if (QChar::isHighSurrogate(in[i]) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
+        result.badCharacter = QChar::surrogateToUcs4(in[i], in[i + 1]);
       result.bytes.clear();
       return result;
     }
-    if (code <= 0xFF) {
-      *out++ = static_cast<unsigned char>(code);
-    } else {
-      *out++ = static_cast<unsigned char>(code >> 8);
-      *out++ = static_cast<unsigned char>(code & 0xFF);
-    }
+    const bool two = code > 0xFF;
+    out[0] = static_cast<unsigned char>(two ? code >> 8 : code);
+    out[1] = static_cast<unsigned char>(code);
+    out += 1 + two;
   }
   result.bytes.resize(out - start);
   return result;

@@ -34,8 +34,9 @@ class Cp932 {
 public:
   // Decodes every valid sequence; never fails.
   static Cp932Decoded decode(QByteArrayView bytes);
-  // Encodes the whole text or nothing.
-  static Cp932Encoded encode(QStringView text);
+  // Encodes the whole text or nothing. The bytes start with headroom zero
+  // bytes, left free for a header that the caller fills in.
+  static Cp932Encoded encode(QStringView text, qsizetype headroom = 0);
   // Whether every character of the text has a code.
   static bool canEncode(QStringView text);
   // The character as the user should see it in a message: 「X」(U+XXXX).
