@@ -18,9 +18,23 @@ public:
   virtual int selectedIndex() const = 0;
   virtual void insert(int index, const QString& text) = 0;
   virtual void remove(int index) = 0;
+  // Selects the entry (-1: none) without raising the selection event, so
+  // that no section switch follows.
+  virtual void select(int index) = 0;
   // Appends many entries at once; a list widget fills itself faster this way.
   virtual void appendAll(const QStringList& texts) {
     for (const QString& text : texts) insert(count(), text);
+  }
+  // Removes every entry.
+  virtual void removeAll() {
+    while (count() > 0) remove(count() - 1);
+  }
+  // The position of the first entry with exactly this text, or -1.
+  int indexOf(const QString& text) const {
+    const int n = count();
+    for (int i = 0; i < n; ++i)
+      if (textAt(i) == text) return i;
+    return -1;
   }
 
   // The selected entry's text, or the empty text when none is selected.
@@ -46,8 +60,11 @@ public:
     else if (selected_ > index) --selected_;
   }
   void appendAll(const QStringList& texts) override { texts_.append(texts); }
-
-  void setSelectedIndex(int index) { selected_ = index; }
+  void removeAll() override {
+    texts_.clear();
+    selected_ = -1;
+  }
+  void select(int index) override { selected_ = index; }
   const QStringList& texts() const { return texts_; }
 
 private:

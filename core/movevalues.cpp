@@ -1,0 +1,6 @@
+#include "movevalues.h"
+
+MoveValues& moveValues() {
+  static MoveValues values;
+  return values;
+}

@@ -1,0 +1,23 @@
+#include "commondialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool CommonDialog::confirmFile(const std::optional<QString>& chosen) {
+  if (!chosen || chosen->isEmpty()) return false;
+  const QFileInfo info(*chosen);
+  FileName = info.absoluteFilePath();
+  QDir::setCurrent(info.absolutePath());
+  return true;
+}
+
+bool CommonDialog::ShowOpen() { return confirmFile(prompts_.openFileName(Filter)); }
+
+bool CommonDialog::ShowSave() { return confirmFile(prompts_.saveFileName(Filter)); }
+
+bool CommonDialog::ShowColor() {
+  const std::optional<quint32> chosen = prompts_.chooseColor(Color);
+  if (!chosen) return false;
+  Color = *chosen & 0x00FFFFFF;
+  return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "prompts.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <variant>
+
+// Prompts for tests: every call is recorded as a line ("inform: …",
+// "ask: …", "open: filter", "save: filter", "input: …", "color"), and
+// answered from the queue of scripted answers. A call without a scripted
+// answer fails the script: it is recorded with "UNANSWERED" and answered
+// with No, cancel or nothing, so a test sees it instead of hanging.
+class ScriptedPrompts : public Prompts {
+public:
+  using Answer = std::variant<bool, QString, std::nullopt_t, quint32>;
+
+  // Queue answers: yes()/no() for ask, file(path)/cancel() for dialogs,
+  // text(value)/cancel() for input, color(value)/cancel() for colours.
+  ScriptedPrompts& yes() { return push(true); }
+  ScriptedPrompts& no() { return push(false); }
+  ScriptedPrompts& file(const QString& path) { return push(path); }
+  ScriptedPrompts& text(const QString& value) { return push(value); }
+  ScriptedPrompts& color(quint32 value) { return push(value); }
+  ScriptedPrompts& cancel() { return push(std::nullopt); }
+
+  void inform(const QString& text) override { log.append(QStringLiteral("inform: ") + text); }
+  bool ask(const QString& text) override;
+  std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
+  std::optional<QString> openFileName(const QString& filter) override;
+  std::optional<QString> saveFileName(const QString& filter) override;
+  std::optional<quint32> chooseColor(quint32 initial) override;
+
+  // What was shown, in order.
+  QStringList log;
+  // Answers not used yet.
+  std::size_t pending() const { return answers_.size(); }
+  bool unanswered() const { return log.join(u'\n').contains(QStringLiteral("UNANSWERED")); }
+
+private:
+  ScriptedPrompts& push(Answer a) {
+    answers_.push_back(std::move(a));
+    return *this;
+  }
+  std::optional<Answer> take(const QString& line);
+  std::optional<QString> takeText(const QString& line);
+
+  std::deque<Answer> answers_;
+};
