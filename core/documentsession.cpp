@@ -35,7 +35,9 @@ void DocumentSession::clearEditor() {
   CurrentSection.clear();
 }
 
-void DocumentSession::selectCurrentAgain() { outline_.select(outline_.indexOf(CurrentSection)); }
+void DocumentSession::selectCurrentAgain() {
+  outline_.select(CurrentSection.isEmpty() ? -1 : outline_.indexOf(CurrentSection));
+}
 
 FileStatus DocumentSession::SaveCurrentSection() {
   const QString text = editor_.text();

@@ -1,0 +1,80 @@
+#include "qtprompts.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+// Messages keep CR LF line breaks like every text of the program; a label
+// shows a plain LF.
+QString shown(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return t;
+}
+
+}  // namespace
+
+void QtPrompts::inform(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, shown(text), QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+bool QtPrompts::ask(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, shown(text), QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtPrompts::input(const QString& prompt, const QString& title, const QString& initial) {
+  bool ok = false;
+  const QString value =
+      QInputDialog::getText(parent_, title.isEmpty() ? kProgramTitle : title, prompt, QLineEdit::Normal, initial, &ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+QStringList QtPrompts::nameFilters(const QString& filter) {
+  QStringList parts = filter.split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts.at(i);
+    const QString& pattern = parts.at(i + 1);
+    if (description.isEmpty() && pattern.isEmpty()) continue;
+    // Qt reads the patterns from the parentheses at the end of a filter.
+    filters << (description.endsWith(u'(' + pattern + u')') ? description
+                                                           : QStringLiteral("%1 (%2)").arg(description, pattern));
+  }
+  return filters;
+}
+
+std::optional<QString> QtPrompts::fileName(const QString& filter, bool save) {
+  QFileDialog dialog(parent_, kProgramTitle, QDir::currentPath());
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The open dialog accepts a name that does not exist yet; the save dialog
+  // returns an existing file without asking. Each command says what it does then.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QStringList filters = nameFilters(filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtPrompts::openFileName(const QString& filter) { return fileName(filter, false); }
+
+std::optional<QString> QtPrompts::saveFileName(const QString& filter) { return fileName(filter, true); }
+
+std::optional<quint32> QtPrompts::chooseColor(quint32 initial) {
+  // Colour values are 0x00BBGGRR, red in the low byte.
+  const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(start, parent_, kProgramTitle, QColorDialog::DontUseNativeDialog);
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<quint32>(chosen.red()) | (static_cast<quint32>(chosen.green()) << 8) |
+         (static_cast<quint32>(chosen.blue()) << 16);
+}

@@ -1,0 +1,293 @@
+#include "documentsession.h"
+#include "editor.h"
+#include "movevalues.h"
+#include "outlinelist.h"
+#include "scriptedprompts.h"
+#include "sectionfile.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document folder "doc" with the outline doc.cne and three sections, a
+// second folder "other", and the session working in "doc" as the program does.
+class Session : public ::testing::Test {
+protected:
+  QTemporaryDir root;
+  QString previousDir;
+  QString doc, other;
+  MemoryOutline outline;
+  MemoryEditor editor;
+  ScriptedPrompts prompts;
+  CommonDialog cd{prompts};
+  DocumentSession session{outline, editor, prompts, cd};
+  int frontChecks = 0;
+
+  void SetUp() override {
+    previousDir = QDir::currentPath();
+    QDir(root.path()).mkpath("doc");
+    QDir(root.path()).mkpath("other");
+    doc = QFileInfo(root.filePath("doc")).canonicalFilePath();
+    other = QFileInfo(root.filePath("other")).canonicalFilePath();
+    writeFileBytes(doc + "/doc.cne", fromHex("8F 98 98 5F 0D 0A 81 63 95 FB 96 40 0D 0A 0D 0A 8C 8B 98 5F 0D 0A"));
+    ASSERT_TRUE(WriteSectionFile("序論", "はじめに", {doc, {}}).ok());
+    ASSERT_TRUE(WriteSectionFile("…方法", "方法の本文", {doc, {}}).ok());
+    QDir::setCurrent(doc);
+    cd.FileName = doc + "/doc.cne";
+    for (const char* e : {"序論", "…方法", "", "結論"}) outline.insert(outline.count(), QString::fromUtf8(e));
+    session.checkFront = [this] { ++frontChecks; };
+    moveValues().reset();
+  }
+  void TearDown() override {
+    QDir::setCurrent(previousDir);
+    EXPECT_FALSE(prompts.unanswered()) << prompts.log.join('\n').toStdString();
+  }
+  QString section(const QString& entry, const QString& folder = {}) {
+    SectionRecord r;
+    ReadSectionFile(entry, r, {folder.isEmpty() ? doc : folder, {}});
+    return r.text;
+  }
+  bool select(int index) {
+    outline.select(index);
+    return session.SwitchSection();
+  }
+};
+
+TEST_F(Session, SwitchSavesTheEditorAndLoadsTheSelection) {
+  EXPECT_TRUE(select(0));  // first switch: nothing to save
+  EXPECT_EQ(editor.value, "はじめに");
+  EXPECT_EQ(session.CurrentSection, "序論");
+
+  editor.value = "書き直した序論";
+  EXPECT_TRUE(select(1));
+  EXPECT_EQ(section("序論"), "書き直した序論");
+  EXPECT_EQ(editor.value, "方法の本文");
+  EXPECT_EQ(session.CurrentSection, "…方法");
+
+  // The same entry again: written and read back.
+  editor.value = "方法2";
+  EXPECT_TRUE(select(1));
+  EXPECT_EQ(section("…方法"), "方法2");
+  EXPECT_EQ(editor.value, "方法2");
+
+  // Erasing everything and switching away keeps the old text in the file.
+  editor.value.clear();
+  EXPECT_TRUE(select(0));
+  EXPECT_EQ(section("…方法"), "方法2");
+  EXPECT_TRUE(prompts.log.isEmpty());
+}
+
+TEST_F(Session, SelectionsThatNameNoSectionChangeNothing) {
+  select(0);
+  editor.value = "途中";
+  EXPECT_FALSE(select(2));  // the empty entry text
+  EXPECT_FALSE(select(-1));
+  EXPECT_EQ(editor.value, "途中");
+  EXPECT_EQ(session.CurrentSection, "序論");
+  EXPECT_EQ(section("序論"), "はじめに");
+}
+
+TEST_F(Session, TextTypedBeforeAnySwitchIsKeptUnlessTheUserDiscardsIt) {
+  editor.value = "どこにも属さない文章";
+  prompts.no();
+  EXPECT_FALSE(select(1));
+  EXPECT_EQ(editor.value, "どこにも属さない文章");
+  EXPECT_EQ(outline.selectedIndex(), -1);
+  EXPECT_EQ(session.CurrentSection, "");
+  EXPECT_EQ(prompts.log, QStringList{"ask: 編集中の文章は、まだどの項目にも保存されていません。\n"
+                                     "この文章を破棄して、選んだ項目を開きますか？"});
+  prompts.yes();
+  EXPECT_TRUE(select(1));
+  EXPECT_EQ(editor.value, "方法の本文");
+  EXPECT_EQ(section("…方法"), "方法の本文");
+}
+
+TEST_F(Session, AFailedSaveKeepsTheTextAndTheSection) {
+  select(0);
+  editor.value = "笑顔😀";
+  EXPECT_FALSE(select(1));
+  EXPECT_EQ(editor.value, "笑顔😀");
+  EXPECT_EQ(session.CurrentSection, "序論");
+  EXPECT_EQ(outline.selectedIndex(), 0);
+  EXPECT_EQ(section("序論"), "はじめに");
+  ASSERT_EQ(prompts.log.size(), 1);
+  EXPECT_EQ(prompts.log[0], "inform: 「序論」の本文を保存できなかったため、項目を切り替えませんでした。\n"
+                            "「😀」(U+1F600) は保存できない文字です（「序論」の 3 文字目）。別の文字に置き換えてください。\n"
+                            "書いた文章は編集欄に残っています。");
+}
+
+TEST_F(Session, AFailedReadSavesFirstThenEmptiesEditorAndCurrentSection) {
+  select(0);
+  editor.value = "保存される";
+  EXPECT_FALSE(select(3));  // 結論 has no file
+  EXPECT_EQ(section("序論"), "保存される");
+  EXPECT_EQ(editor.value, "");
+  EXPECT_EQ(session.CurrentSection, "");
+  EXPECT_EQ(prompts.log, QStringList{"inform: 「結論」の本文を読み込めませんでした。\nファイル「結論」が見つかりません。"});
+  EXPECT_FALSE(QFile::exists(doc + "/結論"));
+
+  // A damaged file opens with what is there, and says so.
+  writeFileBytes(doc + "/結論", fromHex("09 00 41 42"));
+  prompts.log.clear();
+  EXPECT_TRUE(select(3));
+  EXPECT_EQ(editor.value, "AB");
+  EXPECT_EQ(session.CurrentSection, "結論");
+  ASSERT_EQ(prompts.log.size(), 1);
+  EXPECT_TRUE(prompts.log[0].startsWith("inform: ファイル「結論」の一部が壊れていました"));
+}
+
+TEST_F(Session, NewAsksEmptiesCreatesAndBringsTheOutlineToTheFront) {
+  select(0);
+  editor.value = "捨てる文章";
+  moveValues().PendingMove = 1;
+  prompts.no();
+  session.NewDocument();
+  EXPECT_EQ(outline.count(), 4);
+  EXPECT_EQ(editor.value, "捨てる文章");
+  EXPECT_EQ(moveValues().PendingMove, 1);
+
+  writeFileBytes(other + "/new.cne", "old contents\r\n");
+  prompts.log.clear();
+  prompts.yes().file(other + "/new.cne");
+  session.NewDocument();
+  EXPECT_EQ(prompts.log, (QStringList{"ask: 編集中の文章は破棄されます。よろしいですか？",
+                                      "inform: 新しい文書用のフォルダを作成し、新規ファイルの名前を設定していください。",
+                                      "save: カルネアファイル(*.CNE)|*.CNE|"}));
+  EXPECT_EQ(outline.count(), 0);
+  EXPECT_EQ(editor.value, "");
+  EXPECT_EQ(session.CurrentSection, "");
+  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(readFileBytes(other + "/new.cne").size(), 0);
+  EXPECT_EQ(cd.FileName, other + "/new.cne");
+  EXPECT_EQ(QDir::currentPath(), other);
+  EXPECT_EQ(frontChecks, 1);
+  EXPECT_EQ(section("序論"), "はじめに");  // the old document is untouched
+}
+
+TEST_F(Session, NewOrOpenWithAnEmptyOutlineAskNothingAndCancelStopsQuietly) {
+  outline.removeAll();
+  editor.value = "残る";
+  prompts.cancel();
+  session.NewDocument();
+  EXPECT_EQ(cd.FileName, "");
+  EXPECT_EQ(frontChecks, 0);
+  EXPECT_EQ(editor.value, "残る");
+  prompts.cancel();
+  session.OpenDocument();
+  EXPECT_EQ(prompts.log, (QStringList{"inform: 新しい文書用のフォルダを作成し、新規ファイルの名前を設定していください。",
+                                      "save: カルネアファイル(*.CNE)|*.CNE|", "open: カルネアファイル(*.CNE)|*.CNE|"}));
+  EXPECT_EQ(QDir::currentPath(), doc);
+}
+
+TEST_F(Session, OpenReadsTheChosenOutline) {
+  writeFileBytes(other + "/b.cne", "X\r\nY\r\n");
+  prompts.yes().file(other + "/b.cne");
+  session.OpenDocument();
+  EXPECT_EQ(outline.texts(), (QStringList{"X", "Y"}));
+  EXPECT_EQ(outline.selectedIndex(), -1);
+  EXPECT_EQ(cd.FileName, other + "/b.cne");
+  EXPECT_EQ(QDir::currentPath(), other);
+
+  prompts.yes().file(other + "/missing.cne");
+  session.OpenDocument();
+  EXPECT_EQ(outline.count(), 0);
+  EXPECT_TRUE(prompts.log.last().startsWith("inform: 目次ファイルを開けませんでした。"));
+}
+
+TEST_F(Session, SaveWritesTheOutlineAndItsBackupAndCarriesSectionsAlong) {
+  prompts.file(doc + "/doc.cne");
+  session.SaveDocument();
+  const QByteArray written = readFileBytes(doc + "/doc.cne");
+  EXPECT_EQ(toHex(written), "8F 98 98 5F 0D 0A 81 63 95 FB 96 40 0D 0A 0D 0A 8C 8B 98 5F 0D 0A");
+  EXPECT_EQ(readFileBytes(doc + "/CNE_BackUp_File.BUP"), written);
+
+  // Into another folder: the sections come along; a different file already
+  // there is replaced only after a Yes.
+  ASSERT_TRUE(WriteSectionFile("…方法", "向こうの方法", {other, {}}).ok());
+  prompts.file(other + "/copy.cne").no();
+  prompts.log.clear();
+  session.SaveDocument();
+  EXPECT_EQ(prompts.log, (QStringList{"save: カルネアファイル(*.CNE)|*.CNE|",
+                                      "ask: 保存先のフォルダには「…方法」の本文ファイルがすでにあります。"
+                                      "元のフォルダの本文で上書きしますか？"}));
+  EXPECT_EQ(readFileBytes(other + "/copy.cne"), written);
+  EXPECT_EQ(readFileBytes(other + "/CNE_BackUp_File.BUP"), written);
+  EXPECT_EQ(readFileBytes(other + "/序論"), readFileBytes(doc + "/序論"));
+  EXPECT_EQ(section("…方法", other), "向こうの方法");
+  EXPECT_EQ(QDir::currentPath(), other);
+
+  // Cancelled: the path is empty and nothing on disk changes.
+  prompts.cancel();
+  session.SaveDocument();
+  EXPECT_EQ(cd.FileName, "");
+  EXPECT_EQ(readFileBytes(other + "/copy.cne"), written);
+}
+
+TEST_F(Session, Tutorial) {
+  outline.removeAll();
+  session.OpenTutorial(root.filePath("no-tutorial"));
+  EXPECT_EQ(frontChecks, 1);
+  EXPECT_EQ(outline.count(), 0);
+  EXPECT_EQ(prompts.log, QStringList{"inform: チュートリアルファイル(tutorial.cne)がありません。\r\n"
+                                     "tutorialフォルダを、カルネアの実行ファイルと同じフォルダに移動してください。"});
+
+  QDir(root.path()).mkpath("tutorial");
+  writeFileBytes(root.filePath("tutorial/tutorial.cne"), "A\r\nB\r\n");
+  session.OpenTutorial(root.filePath("tutorial"));
+  EXPECT_EQ(outline.texts(), (QStringList{"A", "B"}));
+  EXPECT_EQ(QDir::currentPath(), QFileInfo(root.filePath("tutorial")).canonicalFilePath());
+  EXPECT_EQ(QFileInfo(cd.FileName).fileName(), "tutorial.cne");
+  EXPECT_EQ(frontChecks, 2);
+}
+
+TEST_F(Session, ExitSavesTheSectionAndTheOutline) {
+  select(1);
+  editor.value = "最後の一文";
+  outline.insert(4, "追加");
+  prompts.no();
+  EXPECT_FALSE(session.ExitProgram());
+  EXPECT_EQ(section("…方法"), "方法の本文");
+
+  prompts.yes();
+  EXPECT_TRUE(session.ExitProgram());
+  EXPECT_EQ(prompts.log.last(), "ask: 終了します。よろしいですか？編集結果は自動保存されます。");
+  EXPECT_EQ(section("…方法"), "最後の一文");
+  EXPECT_TRUE(readFileBytes(doc + "/doc.cne").endsWith("\x92\xC7\x89\xC1\r\n"));
+  EXPECT_FALSE(QFile::exists(doc + "/CNE_BackUp_File.BUP"));
+}
+
+TEST_F(Session, ExitRefusesWhereSomethingWouldBeLost) {
+  // Text that belongs to no section.
+  editor.value = "宙に浮いた文章";
+  prompts.yes().no();
+  EXPECT_FALSE(session.ExitProgram());
+
+  // No document path: asked for one; cancelling refuses the close.
+  editor.value.clear();
+  cd.FileName.clear();
+  prompts.yes().cancel();
+  prompts.log.clear();
+  EXPECT_FALSE(session.ExitProgram());
+  EXPECT_EQ(prompts.log.mid(1), (QStringList{
+      "inform: 目次の保存先がまだ決まっていません。保存するファイルの名前を設定してください。",
+      "save: カルネアファイル(*.CNE)|*.CNE|", "inform: 保存先が選ばれなかったため、終了を取り消しました。"}));
+
+  // An outline that cannot be written refuses the close with a message.
+  cd.FileName = root.filePath("missing-folder/doc.cne");
+  prompts.yes();
+  EXPECT_FALSE(session.ExitProgram());
+  EXPECT_TRUE(prompts.log.last().startsWith("inform: 目次を保存できなかったため、終了を取り消しました。"));
+
+  // Nothing to keep needs no path.
+  cd.FileName.clear();
+  outline.removeAll();
+  prompts.yes();
+  EXPECT_TRUE(session.ExitProgram());
+}
+
+}  // namespace
