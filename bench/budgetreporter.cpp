@@ -21,9 +21,18 @@ void BudgetReporter::ReportRuns(const std::vector<Run>& runs) {
     // Throughput figures are per byte processed.
     if (auto it = run.counters.find("bytes"); it != run.counters.end() && it->second.value > 0)
       seconds /= it->second.value;
+    for (const auto& [key, value] : run.counters) counters_[name][key] = value.value;
     if (!samples_.count(name)) order_.push_back(name);
     samples_[name].push_back(seconds);
   }
+}
+
+double BudgetReporter::median(const std::string& name) const {
+  const auto it = samples_.find(name);
+  if (it == samples_.end() || it->second.empty()) return 0;
+  std::vector<double> v = it->second;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 int BudgetReporter::PrintTable() const {
@@ -33,7 +42,7 @@ int BudgetReporter::PrintTable() const {
   for (const std::string& name : order_) {
     std::vector<double> v = samples_.at(name);
     std::sort(v.begin(), v.end());
-    const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    const double median = this->median(name);
     const auto it = budgets_.find(name);
     const Budget budget = it != budgets_.end() ? it->second : Budget{0, "us"};
     const double k = scaleFor(budget.unit);

@@ -20,9 +20,19 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override;
   // Prints the table; returns the number of figures over budget.
   int PrintTable() const;
+  // The median of a figure in seconds (per byte for throughputs), 0 when absent.
+  double median(const std::string& name) const;
+  // The last value of a counter, by figure.
+  std::map<std::string, double> counter(const std::string& counterName) const {
+    std::map<std::string, double> out;
+    for (const auto& [figure, counters] : counters_)
+      if (auto it = counters.find(counterName); it != counters.end()) out[figure] = it->second;
+    return out;
+  }
 
 private:
   std::map<std::string, Budget> budgets_;
   std::map<std::string, std::vector<double>> samples_;  // seconds per iteration, or per byte
   std::vector<std::string> order_;
+  std::map<std::string, std::map<std::string, double>> counters_;
 };

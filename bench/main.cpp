@@ -1,7 +1,11 @@
 #include "allocator.h"
 #include "budgetreporter.h"
 
+#include <QApplication>
+
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 // Budgets of the figures, by benchmark name. Figures without a budget are
 // printed for the record.
@@ -17,6 +21,10 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"outline_write_32767_without_flush", {0, "ms"}},
     {"outline_write_32767_disk", {0, "ms"}},
     {"outline_write_32767_disk_without_flush", {0, "ms"}},
+    {"section_switch_65535B_in_32767", {5, "ms"}},
+    {"outline_open_into_list_32767", {50, "ms"}},
+    {"startup_to_wizard_shown", {0, "ms"}},
+    {"startup_minimal_qt_window", {0, "ms"}},
     {"cp932_decode_japanese", {2, "ns/B"}},
     {"cp932_encode_japanese", {2, "ns/B"}},
     {"cp932_decode_ascii", {2, "ns/B"}},
@@ -25,6 +33,7 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
 
 int main(int argc, char** argv) {
   tuneMemoryAllocator();  // as the program does at start
+  QApplication app(argc, argv);
   // Repetitions give the median and the spread of every figure.
   std::vector<char*> args(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=9";
@@ -34,6 +43,16 @@ int main(int argc, char** argv) {
   BudgetReporter reporter(kBudgets);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.PrintTable();
+  int over = reporter.PrintTable();
+  const double wizard = reporter.median("startup_to_wizard_shown");
+  const double minimal = reporter.median("startup_minimal_qt_window");
+  if (wizard > 0 && minimal > 0) {
+    const double ratio = wizard / minimal;
+    std::printf("start-up to the wizard shown / minimal Qt window: %.2fx (budget <= 1.3x) %s\n", ratio,
+                ratio <= 1.3 ? "ok" : "OVER");
+    over += ratio > 1.3;
+  }
+  for (const auto& [name, peak] : reporter.counter("peak_MiB"))
+    std::printf("peak memory, %s: %.1f MiB\n", name.c_str(), peak);
   return 0;
 }

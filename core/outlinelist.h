@@ -53,7 +53,10 @@ public:
   int count() const override { return static_cast<int>(texts_.size()); }
   QString textAt(int index) const override { return texts_.at(index); }
   int selectedIndex() const override { return selected_; }
-  void insert(int index, const QString& text) override { texts_.insert(index, text); }
+  void insert(int index, const QString& text) override {
+    texts_.insert(index, text);
+    if (selected_ >= index) ++selected_;  // the selected entry stays selected
+  }
   void remove(int index) override {
     texts_.removeAt(index);
     if (selected_ == index) selected_ = -1;

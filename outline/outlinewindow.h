@@ -1,0 +1,91 @@
+#pragma once
+
+#include "outlinelist.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QCloseEvent;
+class QListWidget;
+class QResizeEvent;
+class QShowEvent;
+class Prompts;
+
+// The outline window: the document's outline as a list, one line per entry.
+// The user picks the section to edit here and starts outline editing with a
+// right click. It lives as long as the program and cannot be closed on its
+// own.
+class frmMokuji : public QWidget, public OutlineList {
+  Q_OBJECT
+
+public:
+  // Creates the window hidden, at its design place and size, with an empty
+  // list and chkFront unchecked. Messages are shown through prompts, which
+  // must outlive the window.
+  explicit frmMokuji(Prompts& prompts, QWidget* parent = nullptr);
+
+  // The outline list: single selection, never sorted.
+  QListWidget* const lstMokuji;
+  // Checked: the window stays in front of all other windows.
+  QCheckBox* const chkFront;
+
+  // Called once each time the user selects an entry with the mouse or the
+  // keyboard (a click on the entry already selected counts too) while no move
+  // is pending; the new selection is already in place. Never called for
+  // changes made by code.
+  std::function<void()> onSwitch;
+  // Called instead of onSwitch while a move is pending (PendingMove is 1):
+  // the entry the user selected is the move's target.
+  std::function<void()> onMoveTarget;
+  // Called when the right mouse button is pressed over the list while no
+  // move is pending. The right button neither selects nor calls the other
+  // hooks.
+  std::function<void()> onEditRequest;
+
+  // Keeps the window in front of all others when chkFront is checked, or
+  // makes it an ordinary window when not; either way at its own place and
+  // size, and shown without taking the focus. Runs on every change of
+  // chkFront, by the user or by code.
+  void ApplyFrontSetting();
+
+  // Closes the window for the program's exit: no refusal and no message.
+  void closeForExit();
+
+  // The list's size in twips for a window of the given outer size: 140 twips
+  // narrower and 600 twips lower than the window. A side that would come out
+  // negative keeps its current value; the other still follows.
+  static QSize fitListSize(int outerWidthTwips, int outerHeightTwips, QSize currentListSizeTwips);
+
+  // The outline list over lstMokuji. None of these raises the selection
+  // event. A selected entry stays selected when others are inserted or
+  // removed around it; removing it leaves no entry selected.
+  int count() const override;
+  // The empty text for a position outside the list.
+  QString textAt(int index) const override;
+  int selectedIndex() const override;
+  // index from 0 to count(); at count() the text is appended.
+  void insert(int index, const QString& text) override;
+  // A position outside the list removes nothing.
+  void remove(int index) override;
+  // A position outside the list (-1 among them) leaves no entry selected.
+  void select(int index) override;
+  // Appends all texts in one insertion; the selection stays as it was.
+  void appendAll(const QStringList& texts) override;
+  void removeAll() override;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void lstMokujiClick();
+  void lstMokujiMouseDown(Qt::MouseButton button);
+  void fitList();
+
+  Prompts& prompts_;
+  bool closingForExit_ = false;
+};

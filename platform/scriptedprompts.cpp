@@ -1,29 +1,27 @@
 #include "scriptedprompts.h"
 
-std::optional<ScriptedPrompts::Answer> ScriptedPrompts::take(const QString& line) {
+std::optional<ScriptedPrompts::Answer> ScriptedPrompts::take(const QString& line, Answer::Kind expected) {
   if (answers_.empty()) {
     log.append(line + QStringLiteral(" UNANSWERED"));
     return std::nullopt;
   }
-  log.append(line);
   Answer a = std::move(answers_.front());
   answers_.pop_front();
+  const bool fits = a.kind == expected || (a.kind == Answer::Cancel && expected != Answer::YesNo);
+  log.append(fits ? line : line + QStringLiteral(" WRONG ANSWER KIND UNANSWERED"));
+  if (!fits || a.kind == Answer::Cancel) return std::nullopt;
   return a;
 }
 
 bool ScriptedPrompts::ask(const QString& text) {
-  const auto a = take(QStringLiteral("ask: ") + text);
-  if (a && std::holds_alternative<bool>(*a)) return std::get<bool>(*a);
-  if (a) log.append(QStringLiteral("WRONG ANSWER KIND UNANSWERED"));
-  return false;
+  const auto a = take(QStringLiteral("ask: ") + text, Answer::YesNo);
+  return a && a->yes;
 }
 
 std::optional<QString> ScriptedPrompts::takeText(const QString& line) {
-  const auto a = take(line);
-  if (!a || std::holds_alternative<std::nullopt_t>(*a)) return std::nullopt;
-  if (std::holds_alternative<QString>(*a)) return std::get<QString>(*a);
-  log.append(QStringLiteral("WRONG ANSWER KIND UNANSWERED"));
-  return std::nullopt;
+  const auto a = take(line, Answer::Text);
+  if (!a) return std::nullopt;
+  return a->text;
 }
 
 std::optional<QString> ScriptedPrompts::input(const QString& prompt, const QString& title, const QString& initial) {
@@ -39,9 +37,7 @@ std::optional<QString> ScriptedPrompts::saveFileName(const QString& filter) {
 }
 
 std::optional<quint32> ScriptedPrompts::chooseColor(quint32 initial) {
-  const auto a = take(QStringLiteral("color: %1").arg(initial));
-  if (!a || std::holds_alternative<std::nullopt_t>(*a)) return std::nullopt;
-  if (std::holds_alternative<quint32>(*a)) return std::get<quint32>(*a);
-  log.append(QStringLiteral("WRONG ANSWER KIND UNANSWERED"));
-  return std::nullopt;
+  const auto a = take(QStringLiteral("color: %1").arg(initial), Answer::Colour);
+  if (!a) return std::nullopt;
+  return a->colour;
 }

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <deque>
-#include <variant>
 
 // Prompts for tests: every call is recorded as a line ("inform: …",
 // "ask: …", "open: filter", "save: filter", "input: …", "color"), and
@@ -14,16 +13,21 @@
 // with No, cancel or nothing, so a test sees it instead of hanging.
 class ScriptedPrompts : public Prompts {
 public:
-  using Answer = std::variant<bool, QString, std::nullopt_t, quint32>;
+  struct Answer {
+    enum Kind { YesNo, Text, Cancel, Colour } kind;
+    bool yes = false;
+    QString text;
+    quint32 colour = 0;
+  };
 
   // Queue answers: yes()/no() for ask, file(path)/cancel() for dialogs,
   // text(value)/cancel() for input, color(value)/cancel() for colours.
-  ScriptedPrompts& yes() { return push(true); }
-  ScriptedPrompts& no() { return push(false); }
-  ScriptedPrompts& file(const QString& path) { return push(path); }
-  ScriptedPrompts& text(const QString& value) { return push(value); }
-  ScriptedPrompts& color(quint32 value) { return push(value); }
-  ScriptedPrompts& cancel() { return push(std::nullopt); }
+  ScriptedPrompts& yes() { return push({Answer::YesNo, true, {}, 0}); }
+  ScriptedPrompts& no() { return push({Answer::YesNo, false, {}, 0}); }
+  ScriptedPrompts& file(const QString& path) { return push({Answer::Text, false, path, 0}); }
+  ScriptedPrompts& text(const QString& value) { return push({Answer::Text, false, value, 0}); }
+  ScriptedPrompts& color(quint32 value) { return push({Answer::Colour, false, {}, value}); }
+  ScriptedPrompts& cancel() { return push({Answer::Cancel, false, {}, 0}); }
 
   void inform(const QString& text) override { log.append(QStringLiteral("inform: ") + text); }
   bool ask(const QString& text) override;
@@ -43,7 +47,8 @@ private:
     answers_.push_back(std::move(a));
     return *this;
   }
-  std::optional<Answer> take(const QString& line);
+  // The next answer if it is of the expected kind (or a cancel, where allowed).
+  std::optional<Answer> take(const QString& line, Answer::Kind expected);
   std::optional<QString> takeText(const QString& line);
 
   std::deque<Answer> answers_;

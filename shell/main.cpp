@@ -1,8 +1,13 @@
 #include "allocator.h"
+#include "centreonscreen.h"
 #include "display.h"
+#include "mainwindow.h"
+#include "qtprompts.h"
+#include "startwizard.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -12,14 +17,46 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   tuneMemoryAllocator();
+  // The Japanese fonts on Linux have no bold face; Qt draws bold by itself
+  // only below 64 pixels unless told otherwise, and the wizard's title is 64.
+  qputenv("QT_NO_SYNTHESIZED_BOLD_LIMIT", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("カルネア"));
   QApplication::setApplicationVersion(QStringLiteral(CARNEA_DISPLAY_VERSION));
+  // The program ends through Exit only, never because a window closed.
+  QApplication::setQuitOnLastWindowClosed(false);
 
-  // The windows of the program come next; until then an empty main window.
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("カルネア"));
-  window.resize(640, 480);
-  window.show();
+  // はい／いいえ and the other standard texts of Qt's dialogs.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
+
+  StartChoice choice = StartChoice::None;
+  {
+    frmStart wizard;
+    CentreOnScreen(&wizard);
+    wizard.exec();
+    choice = wizard.choice();
+  }
+  if (choice == StartChoice::None) return 0;
+
+  QtPrompts prompts;
+  frmMain main(prompts);
+  prompts.setParent(&main);
+  main.show();
+  switch (choice) {
+  case StartChoice::New:
+    main.session.NewDocument();
+    break;
+  case StartChoice::Open:
+    main.session.OpenDocument();
+    break;
+  case StartChoice::Tutorial:
+    main.session.OpenTutorial(main.tutorialFolder());
+    break;
+  case StartChoice::None:
+    break;
+  }
   return app.exec();
 }
