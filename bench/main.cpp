@@ -1,7 +1,9 @@
 #include "allocator.h"
 #include "budgetreporter.h"
+#include "japanesefont.h"
 
 #include <QApplication>
+#include <QFont>
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,9 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
 int main(int argc, char** argv) {
   tuneMemoryAllocator();  // as the program does at start
   QApplication app(argc, argv);
+  QFont font = QApplication::font();  // the program's faces, as at start
+  font.setFamilies(japaneseFontFamilies());
+  QApplication::setFont(font);
   // Repetitions give the median and the spread of every figure.
   std::vector<char*> args(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=9";

@@ -40,16 +40,15 @@ void DocumentSession::selectCurrentAgain() {
 }
 
 FileStatus DocumentSession::SaveCurrentSection() {
-  const QString text = editor_.text();
-  if (text.isEmpty()) return FileStatus::success();
-  return WriteSectionFile(CurrentSection, text, documentFolder());
+  if (editor_.isEmpty()) return FileStatus::success();
+  return WriteSectionFile(CurrentSection, editor_.text(), documentFolder());
 }
 
 bool DocumentSession::SwitchSection() {
   const QString selected = outline_.selectedText();
   if (selected.isEmpty()) return false;
 
-  if (!editor_.text().isEmpty()) {
+  if (!editor_.isEmpty()) {
     if (CurrentSection.isEmpty()) {
       // Text typed before any section was opened belongs to no section.
       if (!prompts_.ask(QStringLiteral("編集中の文章は、まだどの項目にも保存されていません。\n"
@@ -63,13 +62,15 @@ bool DocumentSession::SwitchSection() {
       selectCurrentAgain();
       return false;
     }
-    editor_.clear();
   }
 
+  // The editor is cleared once its text is saved; when the new section loads,
+  // setting its text does that in the same step, so a long section is not
+  // taken apart twice.
   SectionRecord record;
   const FileStatus read = ReadSectionFile(selected, record, documentFolder());
   if (!read.ok() && read.failure != FileFailure::Damaged) {
-    CurrentSection.clear();
+    clearEditor();
     prompts_.inform(QStringLiteral("「%1」の本文を読み込めませんでした。\n%2").arg(selected, read.message()));
     return false;
   }
@@ -183,7 +184,7 @@ void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
 bool DocumentSession::ExitProgram() {
   if (!prompts_.ask(DocumentTexts::kExitQuestion)) return false;
 
-  if (!editor_.text().isEmpty()) {
+  if (!editor_.isEmpty()) {
     if (CurrentSection.isEmpty()) {
       if (!prompts_.ask(QStringLiteral("編集中の文章は、どの項目にも保存されていません。\n"
                                        "この文章を破棄して終了しますか？")))

@@ -8,6 +8,8 @@ class Editor {
 public:
   virtual ~Editor() = default;
   virtual QString text() const = 0;
+  // Whether the text is empty; cheaper than text() for a long section.
+  virtual bool isEmpty() const { return text().isEmpty(); }
   // Replaces the text; the caret stands at the start and nothing is selected.
   virtual void setText(const QString& text) = 0;
   virtual void clear() = 0;

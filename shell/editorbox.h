@@ -12,6 +12,7 @@ public:
   explicit EditorBox(QWidget* parent = nullptr);
 
   QString text() const override;
+  bool isEmpty() const override { return document()->isEmpty(); }
   void setText(const QString& text) override;
   void clear() override { QPlainTextEdit::clear(); }
 };

@@ -1,11 +1,13 @@
 #include "allocator.h"
 #include "centreonscreen.h"
 #include "display.h"
+#include "japanesefont.h"
 #include "mainwindow.h"
 #include "qtprompts.h"
 #include "startwizard.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -25,6 +27,10 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(CARNEA_DISPLAY_VERSION));
   // The program ends through Exit only, never because a window closed.
   QApplication::setQuitOnLastWindowClosed(false);
+
+  QFont font = QApplication::font();
+  font.setFamilies(japaneseFontFamilies());
+  QApplication::setFont(font);
 
   // はい／いいえ and the other standard texts of Qt's dialogs.
   QTranslator qtTexts;

@@ -2,6 +2,7 @@
 
 #include "editorbox.h"
 #include "outlinewindow.h"
+#include "screenplace.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -277,6 +278,12 @@ void frmMain::changeEvent(QEvent* event) {
 
 void frmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (!placedOnScreen_) {
+    // Places are kept as they were saved, unless a window would be out of sight.
+    placedOnScreen_ = true;
+    keepOnScreen(this);
+    keepOnScreen(mokuji);
+  }
   ArrangeMainWindow();
 }
 

@@ -86,4 +86,5 @@ private:
   QWidget* area_;
   std::array<QPoint, CommandCount> labelPlaces_{};
   bool exiting_ = false;
+  bool placedOnScreen_ = false;
 };

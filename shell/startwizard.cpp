@@ -1,5 +1,6 @@
 #include "startwizard.h"
 
+#include "japanesefont.h"
 #include "twips.h"
 
 #include <QFrame>
@@ -20,15 +21,10 @@ QRect twipsRect(int left, int top, int width, int height) {
   return {twipsPoint(left, top), QSize(twipsToPixels(width), twipsToPixels(height))};
 }
 
-// The wizard is drawn for MS P Gothic. Where it is missing, the Japanese
-// sans-serif faces of other systems stand in (IPA on Debian, Noto elsewhere
-// on Linux, Hiragino on macOS), so the text keeps a proportional Gothic look
-// instead of falling to a Latin face with borrowed glyphs.
+// The wizard is drawn for MS P Gothic or its stand-ins.
 QFont wizardFont(qreal points, bool bold = false) {
   QFont font;
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
-                    QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                    QStringLiteral("Hiragino Kaku Gothic ProN"), QStringLiteral("Yu Gothic")});
+  font.setFamilies(japaneseFontFamilies());
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(points);
   font.setBold(bold);

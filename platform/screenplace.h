@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+// The place of a window that would otherwise lie wholly outside every screen
+// (a place saved on a larger or a second screen): moved onto the nearest
+// screen, as far as it fits. A window that shows even partly on a screen
+// keeps its place.
+QPoint placeOnScreens(const QRect& frame, const QList<QRect>& screens);
+
+// Applies placeOnScreens to a window's outer frame.
+void keepOnScreen(QWidget* window);
