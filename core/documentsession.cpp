@@ -30,6 +30,17 @@ DocumentFolder DocumentSession::documentFolder() const {
   return {QString(), CD.FileName.isEmpty() ? QString() : QFileInfo(CD.FileName).fileName()};
 }
 
+bool DocumentSession::RewriteOutlineFile() {
+  if (CD.FileName.isEmpty()) return true;
+  QByteArray bytes;
+  FileStatus status = EncodeOutline(outline_, bytes);
+  if (status.ok()) status = replaceFileAtomically(CD.FileName, bytes);
+  if (status.ok()) return true;
+  prompts_.inform(QStringLiteral("目次ファイル「%1」を更新できませんでした。\n%2\n「保存」で別の場所に保存してください。")
+                      .arg(QFileInfo(CD.FileName).fileName(), status.message()));
+  return false;
+}
+
 void DocumentSession::clearEditor() {
   editor_.clear();
   CurrentSection.clear();

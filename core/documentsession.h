@@ -62,6 +62,10 @@ public:
   // not edit.
   void clearEditor();
 
+  // Rewrites the outline file at the document path, when there is one, so that
+  // it lists exactly the entries of the outline. Says so when it cannot.
+  bool RewriteOutlineFile();
+
   // Where the section files of the open document lie.
   DocumentFolder documentFolder() const;
 

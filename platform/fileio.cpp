@@ -152,3 +152,15 @@ FileStatus deleteExactlyOneFile(const QString& path) {
   if (!file.remove()) return FileStatus::fail(FileFailure::DeleteFailed, path, file.errorString());
   return FileStatus::success();
 }
+
+bool isSameFile(const QString& a, const QString& b) {
+#ifdef Q_OS_UNIX
+  struct stat sa, sb;
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#else
+  const QFileInfo fa(a), fb(b);
+  return fa.exists() && fb.exists() && fa.canonicalFilePath().compare(fb.canonicalFilePath(), Qt::CaseInsensitive) == 0;
+#endif
+}

@@ -28,3 +28,7 @@ FileStatus createFileIfMissing(const QString& path, bool* created = nullptr);
 // Deletes exactly the file of that name. Wildcard characters are part of the
 // name; a folder is never removed.
 FileStatus deleteExactlyOneFile(const QString& path);
+
+// Whether two paths name one and the same existing file (two names that differ
+// only in letter case on a file system that ignores case, or two links).
+bool isSameFile(const QString& a, const QString& b);

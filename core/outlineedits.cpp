@@ -1,0 +1,272 @@
+#include "outlineedits.h"
+
+#include "documentsession.h"
+#include "editor.h"
+#include "entrytext.h"
+#include "fileio.h"
+#include "movevalues.h"
+#include "outlinelist.h"
+#include "prompts.h"
+#include "sectionfile.h"
+#include "sectionname.h"
+
+#include <limits>
+
+namespace {
+
+// No entry text longer than a file name can be; a level beyond that could only
+// build a name that is refused, and would first take a lot of memory.
+constexpr int kMaxLevel = 255;
+
+QString tooLongMessage() {
+  SectionNameCheck check;
+  check.problem = SectionNameCheck::TooLong;
+  return check.message();
+}
+
+}  // namespace
+
+std::optional<int> ParseLevel(const QString& levelBox) {
+  const QString t = levelBox.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  for (const QChar c : t)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  bool ok = false;
+  const int level = t.toInt(&ok);
+  if (!ok) return std::nullopt;
+  return level;
+}
+
+QString LevelUp(const QString& levelBox) {
+  const std::optional<int> level = ParseLevel(levelBox);
+  if (!level || *level == std::numeric_limits<int>::max()) return levelBox;
+  return QString::number(*level + 1);
+}
+
+QString LevelDown(const QString& levelBox) {
+  const std::optional<int> level = ParseLevel(levelBox);
+  if (!level || *level < 1) return levelBox;
+  return QString::number(*level - 1);
+}
+
+bool OutlineEdits::saveEditorFirst() {
+  if (editor_.isEmpty()) return true;
+  if (session_.CurrentSection.isEmpty())
+    return prompts_.ask(QStringLiteral("編集中の文章は、まだどの項目にも保存されていません。\n"
+                                       "この文章を破棄して続けますか？"));
+  const FileStatus saved = session_.SaveCurrentSection();
+  if (saved.ok()) return true;
+  prompts_.inform(QStringLiteral("「%1」の本文を保存できなかったため、目次を変更しませんでした。\n%2\n"
+                                 "書いた文章は編集欄に残っています。")
+                      .arg(session_.CurrentSection, saved.message()));
+  return false;
+}
+
+// The checks every new entry text passes: not in use, and fit to name a file.
+bool OutlineEdits::checkNewEntryText(const QString& entryText, const QString& usedMessage) {
+  if (IsEntryTextUsed(outline_, entryText)) {
+    prompts_.inform(usedMessage);
+    return false;
+  }
+  const SectionNameCheck check = checkSectionName(entryText, session_.documentFolder().outlineFileName);
+  if (!check.ok()) {
+    prompts_.inform(check.message());
+    return false;
+  }
+  return true;
+}
+
+bool OutlineEdits::sourceIsValid() {
+  const MoveValues& mv = moveValues();
+  return mv.SourceIndex >= 0 && mv.SourceIndex < outline_.count() && outline_.textAt(mv.SourceIndex) == mv.SourceEntry;
+}
+
+void OutlineEdits::finishEdit() { session_.RewriteOutlineFile(); }
+
+bool OutlineEdits::AddEntry(const QString& levelBox, const QString& name, bool* clearName) {
+  if (clearName) *clearName = false;
+  if (name.isEmpty()) {
+    prompts_.inform(OutlineTexts::kNameMissing);
+    return false;
+  }
+  const std::optional<int> level = ParseLevel(levelBox);
+  if (!level) {
+    prompts_.inform(OutlineTexts::kBadLevel);
+    return false;
+  }
+  if (*level > kMaxLevel) {
+    prompts_.inform(tooLongMessage());
+    return false;
+  }
+  const QString entryText = BuildEntryText(*level, name);
+  if (IsEntryTextUsed(outline_, entryText)) {
+    prompts_.inform(OutlineTexts::kUsedOnAdd);
+    if (clearName) *clearName = true;
+    return false;
+  }
+  if (!checkNewEntryText(entryText, OutlineTexts::kUsedOnAdd)) return false;
+  if (outline_.count() >= OutlineList::kMaxEntries) {
+    prompts_.inform(QStringLiteral("目次の項目はこれ以上増やせません（32,767 項目まで）。"));
+    return false;
+  }
+  const int position = outline_.selectedIndex() + 1;
+  outline_.insert(position, entryText);
+  if (const FileStatus created = CreateSectionFile(entryText, session_.documentFolder()); !created.ok()) {
+    outline_.remove(position);
+    prompts_.inform(QStringLiteral("「%1」の本文ファイルを作成できなかったため、項目を追加しませんでした。\n%2")
+                        .arg(entryText, created.message()));
+    return false;
+  }
+  finishEdit();
+  return true;
+}
+
+bool OutlineEdits::DeleteSelected() {
+  const int selected = outline_.selectedIndex();
+  if (selected < 0) {
+    prompts_.inform(OutlineTexts::kNothingToDelete);
+    return true;
+  }
+  if (!prompts_.ask(OutlineTexts::kDeleteQuestion)) return true;
+  const QString entryText = outline_.textAt(selected);
+  // The text of the section being deleted goes with it; any other is saved.
+  if (entryText != session_.CurrentSection && !saveEditorFirst()) return true;
+  // A missing or undeletable file still lets the entry leave the list.
+  DeleteSectionFile(entryText, session_.documentFolder());
+  outline_.remove(selected);
+  session_.clearEditor();
+  finishEdit();
+  return true;
+}
+
+bool OutlineEdits::StartMove() {
+  const int selected = outline_.selectedIndex();
+  if (selected < 0) {
+    prompts_.inform(OutlineTexts::kSelectFirst);
+    return false;
+  }
+  MoveValues& mv = moveValues();
+  mv.PendingMove = 1;
+  mv.SourceEntry = outline_.textAt(selected);
+  mv.SourceIndex = selected;
+  return true;
+}
+
+void OutlineEdits::CancelMove() { moveValues().reset(); }
+
+bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
+  MoveValues& mv = moveValues();
+  if (!sourceIsValid()) {
+    prompts_.inform(QStringLiteral("移動する項目が目次に見つからないため、移動を取り消しました。"));
+    CancelMove();
+    return true;
+  }
+  const int target = outline_.selectedIndex() >= 0 ? outline_.selectedIndex() : mv.SourceIndex;
+  mv.TargetIndex = target;
+
+  QString newText = mv.SourceEntry;
+  if (toOtherLevel) {
+    const std::optional<int> level = ParseLevel(levelBox);
+    if (!level) {
+      prompts_.inform(OutlineTexts::kBadLevel);
+      return false;
+    }
+    if (*level > kMaxLevel) {
+      prompts_.inform(tooLongMessage());
+      return false;
+    }
+    newText = BuildEntryText(*level, ParseEntryText(mv.SourceEntry).name);
+    if (newText.isEmpty()) {
+      prompts_.inform(OutlineTexts::kUsedOnMove);
+      return false;
+    }
+    if (!checkNewEntryText(newText, OutlineTexts::kUsedOnMove)) return false;
+  }
+  if (!saveEditorFirst()) return false;
+
+  const QString source = mv.SourceEntry;
+  const int sourceIndex = mv.SourceIndex;
+  outline_.remove(sourceIndex);
+  outline_.insert(target, newText);
+  if (toOtherLevel) {
+    const DocumentFolder where = session_.documentFolder();
+    const bool sameFile = isSameFile(where.filePath(source), where.filePath(newText));
+    if (const FileStatus copied = CopySectionFile(source, newText, false, where); !copied.ok()) {
+      outline_.remove(target);
+      outline_.insert(sourceIndex, source);
+      prompts_.inform(QStringLiteral("「%1」の本文を「%2」に移せなかったため、移動を取り消しました。\n%3")
+                          .arg(source, newText, copied.message()));
+      CancelMove();
+      return true;
+    }
+    // Never delete the file the copy has just landed on.
+    if (!sameFile) DeleteSectionFile(source, where);
+  }
+  CancelMove();
+  session_.clearEditor();
+  finishEdit();
+  return true;
+}
+
+std::optional<OutlineEdits::RenameStart> OutlineEdits::StartRename() {
+  const int selected = outline_.selectedIndex();
+  if (selected < 0) {
+    prompts_.inform(OutlineTexts::kSelectFirst);
+    return std::nullopt;
+  }
+  MoveValues& mv = moveValues();
+  mv.SourceEntry = outline_.textAt(selected);
+  mv.SourceIndex = selected;
+  const EntryTextParts parts = ParseEntryText(mv.SourceEntry);
+  return RenameStart{parts.name, parts.level};
+}
+
+void OutlineEdits::CancelRename() {
+  MoveValues& mv = moveValues();
+  mv.SourceEntry.clear();
+  mv.SourceIndex = 0;
+}
+
+bool OutlineEdits::ExecuteRename(const QString& newName, const QString& levelBox) {
+  if (newName.isEmpty()) {
+    prompts_.inform(OutlineTexts::kNewNameMissing);
+    return false;
+  }
+  const std::optional<int> level = ParseLevel(levelBox);
+  if (!level) {
+    prompts_.inform(OutlineTexts::kBadLevel);
+    return false;
+  }
+  if (*level > kMaxLevel) {
+    prompts_.inform(tooLongMessage());
+    return false;
+  }
+  const QString newText = BuildEntryText(*level, newName);
+  if (!checkNewEntryText(newText, OutlineTexts::kUsedOnRename)) return false;
+  MoveValues& mv = moveValues();
+  if (!sourceIsValid()) {
+    prompts_.inform(QStringLiteral("名前を変更する項目が目次に見つからないため、変更を取り消しました。"));
+    CancelRename();
+    return true;
+  }
+  if (!saveEditorFirst()) return false;
+
+  const QString source = mv.SourceEntry;
+  const int index = mv.SourceIndex;
+  outline_.remove(index);
+  outline_.insert(index, newText);
+  const DocumentFolder where = session_.documentFolder();
+  const bool sameFile = isSameFile(where.filePath(source), where.filePath(newText));
+  if (const FileStatus copied = CopySectionFile(source, newText, true, where); !copied.ok()) {
+    outline_.remove(index);
+    outline_.insert(index, source);
+    prompts_.inform(QStringLiteral("「%1」の本文を「%2」に移せなかったため、名前を変更しませんでした。\n%3")
+                        .arg(source, newText, copied.message()));
+    return false;
+  }
+  session_.clearEditor();
+  if (!sameFile) DeleteSectionFile(source, where);
+  CancelRename();
+  finishEdit();
+  return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class DocumentSession;
+class Editor;
+class OutlineList;
+class Prompts;
+
+// The texts of outline editing, as the program shows them.
+namespace OutlineTexts {
+inline const QString kNameMissing = QStringLiteral("目次名を入力してください");
+inline const QString kUsedOnAdd = QStringLiteral("すでに使われている項目名です。別の名前を設定してください。");
+inline const QString kUsedOnRename =
+    QStringLiteral("すでに使われている項目名です。別の名前か、別の階層を設定してください。");
+inline const QString kUsedOnMove = QStringLiteral("すでに使われている項目名です。別の階層を設定してください。");
+inline const QString kDeleteQuestion = QStringLiteral("やり直しできません。よろしいですか？");
+inline const QString kNewNameMissing = QStringLiteral("新しい名前を入力してください");
+inline const QString kBadLevel = QStringLiteral("階層には 0 以上の整数を入力してください。");
+inline const QString kSelectFirst = QStringLiteral("先に目次ウィンドーで項目を選んでから、もう一度操作してください。");
+inline const QString kNothingToDelete = QStringLiteral("削除する項目が選ばれていません。目次ウィンドーで項目を選んでください。");
+}  // namespace OutlineTexts
+
+// The level arrows of every level box: up adds 1; down subtracts 1 unless the
+// level is below 1. A box that holds no whole number of 0 or more is left as it is.
+QString LevelUp(const QString& levelBox);
+QString LevelDown(const QString& levelBox);
+// The level a level box holds: a whole number of 0 or more (spaces around it
+// allowed), or nothing.
+std::optional<int> ParseLevel(const QString& levelBox);
+
+// Adding, deleting, moving and renaming entries, with their section files.
+// The dialogs gather what the user chose and call these; each shows its own
+// messages through Prompts and returns whether the dialog's work is done
+// (the dialog then closes). Nothing the user typed is lost: before an edit
+// empties the editor, its text is saved into the current section, and an
+// edit whose save or file operation fails changes nothing. After every
+// completed edit the outline file is rewritten, when the document has a path.
+class OutlineEdits {
+public:
+  OutlineEdits(OutlineList& outline, Editor& editor, Prompts& prompts, DocumentSession& session)
+      : outline_(outline), editor_(editor), prompts_(prompts), session_(session) {}
+
+  // Adds the name at the level right after the selected entry (at the top when
+  // none is selected) and gives it its section file. Returns false when a
+  // message stopped it; with clearName set, the dialog empties its name box.
+  bool AddEntry(const QString& levelBox, const QString& name, bool* clearName = nullptr);
+  // Asks, then deletes the selected entry and its section file. Returns true
+  // when the dialog should close (after either answer).
+  bool DeleteSelected();
+  // Records the selected entry as the source of a move and makes the move
+  // pending. False (with a message) when no entry is selected.
+  bool StartMove();
+  // Confirms the pending move onto the selected entry, within the level or to
+  // the level in levelBox. False when a message stopped it (the move stays pending).
+  bool ConfirmMove(bool toOtherLevel, const QString& levelBox);
+  void CancelMove();
+  // Records the selected entry as the one to rename; gives its name and level
+  // for the rename dialog, or nothing (with a message) when none is selected.
+  struct RenameStart {
+    QString oldName;
+    int level;
+  };
+  std::optional<RenameStart> StartRename();
+  // Renames the recorded entry. False when a message stopped it.
+  bool ExecuteRename(const QString& newName, const QString& levelBox);
+  void CancelRename();
+
+private:
+  bool saveEditorFirst();
+  bool checkNewEntryText(const QString& entryText, const QString& usedMessage);
+  bool sourceIsValid();
+  void finishEdit();
+
+  OutlineList& outline_;
+  Editor& editor_;
+  Prompts& prompts_;
+  DocumentSession& session_;
+};
