@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "editorbox.h"
+#include "outlinedialogs.h"
 #include "outlinewindow.h"
 #include "screenplace.h"
 #include "twips.h"
@@ -91,6 +92,7 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent)
       CommonDialog1(prompts),
       CommonDialog2(prompts),
       session(*mokuji, *txtMain, prompts, CD),
+      edits(*mokuji, *txtMain, prompts, session),
       prompts_(prompts) {
   // The icons are compiled into this library; a static library must register them.
   Q_INIT_RESOURCE(icons);
@@ -116,6 +118,9 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent)
 
   // The outline window drives the section switch.
   mokuji->onSwitch = [this] { session.SwitchSection(); };
+  // A right click opens the edit dialog; a click while a move is pending, the move dialog.
+  mokuji->onEditRequest = [this] { openEditDialog(edits, mokuji); };
+  mokuji->onMoveTarget = [this] { openMoveDialog(edits, mokuji); };
   session.checkFront = [this] { mokuji->chkFront->setChecked(true); };
 }
 

@@ -2,6 +2,7 @@
 
 #include "commondialog.h"
 #include "documentsession.h"
+#include "outlineedits.h"
 
 #include <QMainWindow>
 
@@ -63,6 +64,7 @@ public:
   CommonDialog CommonDialog1;
   CommonDialog CommonDialog2;
   DocumentSession session;
+  OutlineEdits edits;
   std::array<QLabel*, CommandCount> images{};
   std::array<QLabel*, CommandCount> hoverLabels{};
   QFrame* Line1;
