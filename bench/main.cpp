@@ -27,6 +27,7 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"outline_open_into_list_32767", {50, "ms"}},
     {"startup_to_wizard_shown", {0, "ms"}},
     {"startup_minimal_qt_window", {0, "ms"}},
+    {"startup_minimal_qt_window_japanese_label", {0, "ms"}},
     {"cp932_decode_japanese", {2, "ns/B"}},
     {"cp932_encode_japanese", {2, "ns/B"}},
     {"cp932_decode_ascii", {2, "ns/B"}},
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     std::printf("start-up to the wizard shown / minimal Qt window: %.2fx (budget <= 1.3x) %s\n", ratio,
                 ratio <= 1.3 ? "ok" : "OVER");
     over += ratio > 1.3;
+    const double label = reporter.median("startup_minimal_qt_window_japanese_label");
+    if (label > 0)
+      std::printf("start-up to the wizard shown / minimal Qt window with one Japanese label: %.2fx\n", wizard / label);
   }
   for (const auto& [name, peak] : reporter.counter("peak_MiB"))
     std::printf("peak memory, %s: %.1f MiB\n", name.c_str(), peak);

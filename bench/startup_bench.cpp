@@ -9,14 +9,19 @@
 
 namespace {
 
-template <bool wizard>
+enum Probe { Wizard, Minimal, MinimalWithJapaneseLabel };
+
+template <Probe kind>
 void startup(benchmark::State& state) {
+  const QStringList args = kind == Wizard    ? QStringList{QStringLiteral("wizard")}
+                           : kind == Minimal ? QStringList{QStringLiteral("minimal")}
+                                             : QStringList{QStringLiteral("minimal"), QStringLiteral("label")};
   long peakKiB = 0;
   for (auto _ : state) {
     QProcess probe;
     QElapsedTimer clock;
     clock.start();
-    probe.start(QStringLiteral(CARNEA_STARTUP_PROBE), {wizard ? QStringLiteral("wizard") : QStringLiteral("minimal")});
+    probe.start(QStringLiteral(CARNEA_STARTUP_PROBE), args);
     probe.waitForFinished(30000);
     state.SetIterationTime(clock.nsecsElapsed() / 1e9);
     peakKiB = probe.readAllStandardOutput().trimmed().toLong();
@@ -27,5 +32,10 @@ void startup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(startup<true>)->Name("startup_to_wizard_shown")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(startup<false>)->Name("startup_minimal_qt_window")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(startup<Wizard>)->Name("startup_to_wizard_shown")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(startup<Minimal>)->Name("startup_minimal_qt_window")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(startup<MinimalWithJapaneseLabel>)
+    ->Name("startup_minimal_qt_window_japanese_label")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);

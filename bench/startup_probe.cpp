@@ -1,16 +1,19 @@
 // A start-up probe: starts as the program does, shows a first window and
 // leaves the moment that window has been painted, printing its peak memory.
-// "wizard" runs the program's own start (translations, start wizard centred
-// on the screen); "minimal" shows one empty Qt window, the yardstick.
+// "wizard" runs the program's own start (its faces, the start wizard centred
+// on the screen); "minimal" shows one empty Qt window, the yardstick;
+// "minimal label" shows one label of Japanese text instead, which shows what
+// drawing any Japanese text costs at start (fontconfig, the CJK font).
 
 #include "allocator.h"
 #include "centreonscreen.h"
+#include "japanesefont.h"
 #include "startwizard.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLabel>
+#include <QFont>
 
 #include <cstdio>
 #include <unistd.h>
@@ -42,11 +45,16 @@ int main(int argc, char** argv) {
   if (wizard) tuneMemoryAllocator();
   QApplication app(argc, argv);
   FirstPaint probe;
+  if (argc > 2 && QByteArray(argv[2]) == "label") {
+    QLabel l(QStringLiteral("カルネア開始ウィザード"));
+    l.installEventFilter(&probe);
+    l.show();
+    return app.exec();
+  }
   if (wizard) {
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-      QApplication::installTranslator(&qtTexts);
+    QFont font = QApplication::font();  // as the program starts: its faces, then the wizard
+    font.setFamilies(japaneseFontFamilies());
+    QApplication::setFont(font);
     frmStart start;
     CentreOnScreen(&start);
     start.installEventFilter(&probe);

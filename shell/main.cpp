@@ -32,12 +32,6 @@ int main(int argc, char* argv[]) {
   font.setFamilies(japaneseFontFamilies());
   QApplication::setFont(font);
 
-  // はい／いいえ and the other standard texts of Qt's dialogs.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
-
   StartChoice choice = StartChoice::None;
   {
     frmStart wizard;
@@ -46,6 +40,13 @@ int main(int argc, char* argv[]) {
     choice = wizard.choice();
   }
   if (choice == StartChoice::None) return 0;
+
+  // はい／いいえ and the other standard texts of Qt's dialogs; the wizard
+  // shows none, so they load after it, keeping the start quick.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
 
   QtPrompts prompts;
   frmMain main(prompts);
