@@ -32,6 +32,8 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"cp932_encode_japanese", {2, "ns/B"}},
     {"cp932_decode_ascii", {2, "ns/B"}},
     {"cp932_encode_ascii", {2, "ns/B"}},
+    {"export_menu_32767x2KB", {1000, "ms"}},
+    {"export_cli_32767x2KB", {1000, "ms"}},
 };
 
 int main(int argc, char** argv) {

@@ -37,7 +37,7 @@ void section_switch(benchmark::State& state) {
   const QString previous = QDir::currentPath();
   QDir::setCurrent(dir.path());
   ScriptedPrompts prompts;
-  auto* window = new frmMain(prompts);
+  auto* window = new frmMain(prompts, dir.path());
   window->show();
   QApplication::processEvents();
   const QStringList list = entries();

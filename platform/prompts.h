@@ -14,6 +14,8 @@ public:
 
   // A message with an OK button, captioned with the program's title.
   virtual void inform(const QString& text) = 0;
+  // A message with an OK button and a caption of its own.
+  virtual void informTitled(const QString& text, const QString& caption) = 0;
   // A question with Yes and No; true for Yes.
   virtual bool ask(const QString& text) = 0;
   // A one-line input box; nothing when cancelled.

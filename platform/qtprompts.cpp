@@ -18,8 +18,10 @@ QString shown(const QString& text) {
 
 }  // namespace
 
-void QtPrompts::inform(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, kProgramTitle, shown(text), QMessageBox::Ok, parent_);
+void QtPrompts::inform(const QString& text) { informTitled(text, kProgramTitle); }
+
+void QtPrompts::informTitled(const QString& text, const QString& caption) {
+  QMessageBox box(QMessageBox::NoIcon, caption, shown(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 

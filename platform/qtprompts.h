@@ -15,6 +15,7 @@ public:
   void setParent(QWidget* parent) { parent_ = parent; }
 
   void inform(const QString& text) override;
+  void informTitled(const QString& text, const QString& caption) override;
   bool ask(const QString& text) override;
   std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
   std::optional<QString> openFileName(const QString& filter) override;

@@ -30,6 +30,9 @@ public:
   ScriptedPrompts& cancel() { return push({Answer::Cancel, false, {}, 0}); }
 
   void inform(const QString& text) override { log.append(QStringLiteral("inform: ") + text); }
+  void informTitled(const QString& text, const QString& caption) override {
+    log.append(QStringLiteral("inform [%1]: %2").arg(caption, text));
+  }
   bool ask(const QString& text) override;
   std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
   std::optional<QString> openFileName(const QString& filter) override;

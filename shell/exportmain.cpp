@@ -1,1 +1,176 @@
-int main() { return 2; }
+// carnea-export: the plain-text export for the command line, for writers who
+// feed their document into other tools. Exit status 0 when everything was
+// written, 1 when the export stopped (one line on standard error), 2 when the
+// command line was wrong (the usage on standard error).
+
+#include "plaintextexport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <variant>
+
+namespace {
+
+const char kUsage[] =
+    "使い方: carnea-export [--encoding cp932|utf-8] [--format text|markdown] [--append] 目次ファイル 出力先\n"
+    "カルネアの文書の全項目の本文を、目次の順に 1 つのテキストファイルへ書き出します。\n"
+    "本文は目次ファイルと同じフォルダから読み込みます。各本文の後には CR LF が付きます。\n"
+    "出力先に - を指定すると標準出力に書き出します。\n"
+    "\n"
+    "  --encoding cp932|utf-8    出力の文字コード（既定: cp932）\n"
+    "  --format text|markdown    markdown では各本文の前に「#」の見出し行と空行を付けます（既定: text）\n"
+    "  --append                  出力先の内容を残し、その後に追加します\n"
+    "                            （指定しないときは、すべて書き出せた場合に限り出力先を置き換えます）\n"
+    "  --help                    この説明を表示します\n"
+    "  --version                 版を表示します\n"
+    "\n"
+    "終了コード: 0 成功、1 出力を中止した（理由を標準エラーに 1 行）、2 使い方の誤り\n"
+    "\n"
+    "Usage: carnea-export [--encoding cp932|utf-8] [--format text|markdown] [--append] OUTLINE TARGET\n"
+    "Writes the sections of a Carnea document, in outline order, into one text file,\n"
+    "each followed by CR LF; the sections are read from the outline file's folder.\n"
+    "TARGET - is standard output.\n"
+    "\n"
+    "  --encoding cp932|utf-8    output encoding (default: cp932)\n"
+    "  --format text|markdown    markdown puts a '#' heading line and an empty line\n"
+    "                            before each section (default: text)\n"
+    "  --append                  keep the target's content and add after it; without it\n"
+    "                            the target is replaced only when everything was written\n"
+    "  --help                    show this help\n"
+    "  --version                 show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 the export stopped (one line on standard error), 2 usage error\n";
+
+void print(std::FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+int usageError(const QString& problem) {
+  print(stderr, QStringLiteral("carnea-export: %1\n").arg(problem));
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+int stopped(const QString& message) {
+  // One line, so that a script can take it as it is: the sentences of the
+  // message run on, a reason in brackets stays beside its sentence.
+  QString line;
+  const QStringList parts = message.split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& part : parts) {
+    if (!line.isEmpty() && !line.endsWith(u'。') && !line.endsWith(u'）') && !part.startsWith(u'（')) line += u' ';
+    line += part;
+  }
+  print(stderr, QStringLiteral("carnea-export: %1\n").arg(line));
+  return 1;
+}
+
+struct Arguments {
+  ExportOptions options;
+  QString outline;
+  QString target;
+};
+
+// The command line, or the exit status when it ends the program here.
+std::variant<Arguments, int> parse(const QStringList& args) {
+  Arguments parsed;
+  parsed.options.append = false;
+  QStringList positional;
+  bool optionsEnd = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args.at(i);
+    if (optionsEnd || arg == u"-" || !arg.startsWith(u'-')) {
+      positional << arg;
+      continue;
+    }
+    if (arg == u"--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg == u"--help" || arg == u"-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == u"--version") {
+      std::fputs("carnea-export " CARNEA_DISPLAY_VERSION "\n", stdout);
+      return 0;
+    }
+    if (arg == u"--append") {
+      parsed.options.append = true;
+      continue;
+    }
+    QString name = arg;
+    std::optional<QString> value;
+    if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
+      name = arg.left(eq);
+      value = arg.mid(eq + 1);
+    }
+    if (name != u"--encoding" && name != u"--format")
+      return usageError(QStringLiteral("不明なオプション「%1」です。").arg(arg));
+    if (!value) {
+      if (i + 1 >= args.size()) return usageError(QStringLiteral("%1 には値が必要です。").arg(name));
+      value = args.at(++i);
+    }
+    const QString v = value->toLower();
+    if (name == u"--encoding") {
+      if (v == u"cp932")
+        parsed.options.encoding = ExportOptions::Encoding::Cp932;
+      else if (v == u"utf-8" || v == u"utf8")
+        parsed.options.encoding = ExportOptions::Encoding::Utf8;
+      else
+        return usageError(QStringLiteral("--encoding は cp932 か utf-8 です（「%1」は使えません）。").arg(*value));
+    } else {
+      if (v == u"text")
+        parsed.options.markdown = false;
+      else if (v == u"markdown")
+        parsed.options.markdown = true;
+      else
+        return usageError(QStringLiteral("--format は text か markdown です（「%1」は使えません）。").arg(*value));
+    }
+  }
+  if (positional.size() != 2)
+    return usageError(positional.size() < 2 ? QStringLiteral("目次ファイルと出力先を指定してください。")
+                                            : QStringLiteral("指定が多すぎます（目次ファイルと出力先の 2 つです）。"));
+  parsed.outline = positional.at(0);
+  parsed.target = positional.at(1);
+  if (parsed.outline == u"-") return usageError(QStringLiteral("目次ファイルに標準入力は使えません。"));
+  return parsed;
+}
+
+// Standard output is a stream, not a file that could be put back: it gets
+// the sections as they are exported, with or without --append, and after a
+// stop it holds those before it.
+int toStandardOutput(const Arguments& args) {
+  QStringList entries;
+  const ExportResult read = ReadExportOutline(args.outline, entries);
+  if (!read.ok()) return stopped(read.message());
+  QFile out;
+  if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+    return stopped(QStringLiteral("標準出力に書き込めません（%1）。").arg(out.errorString()));
+  const ExportResult result = WriteExport(entries, DocumentFolder::ofOutlineFile(args.outline), out, args.options);
+  if (result.stoppedAt == ExportResult::Stage::Target)
+    return stopped(QStringLiteral("標準出力に書き込めませんでした（%1）。").arg(result.status.detail));
+  return result.ok() ? 0 : stopped(result.message());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("carnea-export"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(CARNEA_DISPLAY_VERSION));
+
+  const auto parsed = parse(QCoreApplication::arguments().mid(1));
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const Arguments& args = std::get<Arguments>(parsed);
+
+  if (args.target == u"-") return toStandardOutput(args);
+  const ExportResult result = ExportSections(args.outline, args.target, args.options);
+  return result.ok() ? 0 : stopped(result.message());
+}

@@ -2,18 +2,25 @@
 
 #include "editorbox.h"
 #include "outlinedialogs.h"
+#include "appearance.h"
 #include "outlinewindow.h"
+#include "plaintextexport.h"
 #include "screenplace.h"
+#include "settingsfile.h"
+#include "versiondialog.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QStyle>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 
 namespace {
@@ -49,10 +56,10 @@ struct MenuRow {
   int first, last;  // commands, inclusive
 };
 const MenuRow kMenus[] = {
-    {u"ファイル", frmMain::NewDocument, frmMain::StoreDisplaySettings},
-    {u"表示", frmMain::ChooseBackColor, frmMain::AskFontSize},
-    {u"編集", frmMain::ShowOutlineWindow, frmMain::ShowCharacterCount},
-    {u"ヘルプ", frmMain::VersionDialog, frmMain::VersionDialog},
+    {u"ファイル", int(frmMain::Command::NewDocument), int(frmMain::Command::StoreDisplaySettings)},
+    {u"表示", int(frmMain::Command::ChooseBackColor), int(frmMain::Command::AskFontSize)},
+    {u"編集", int(frmMain::Command::ShowOutlineWindow), int(frmMain::Command::ShowCharacterCount)},
+    {u"ヘルプ", int(frmMain::Command::VersionDialog), int(frmMain::Command::VersionDialog)},
 };
 
 constexpr int kToolbarBottom = 420;  // twips
@@ -84,7 +91,7 @@ frmMain::Arrangement frmMain::arrange(int outerWidth, int outerHeight, int edito
   return {width, height, true};
 }
 
-frmMain::frmMain(Prompts& prompts, QWidget* parent)
+frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* parent)
     : QMainWindow(parent),
       txtMain(new EditorBox),
       mokuji(new frmMokuji(prompts)),
@@ -93,7 +100,10 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent)
       CommonDialog2(prompts),
       session(*mokuji, *txtMain, prompts, CD),
       edits(*mokuji, *txtMain, prompts, session),
-      prompts_(prompts) {
+      prompts_(prompts),
+      backColor_(kSystemWindowBackground),
+      textColor_(kSystemWindowText),
+      settingsFolder_(settingsFolder) {
   // The icons are compiled into this library; a static library must register them.
   Q_INIT_RESOURCE(icons);
   setWindowTitle(kProgramTitle);
@@ -115,6 +125,8 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent)
 
   // Inner area at design: 5235 × 3405 twips at 1005, 1905.
   setGeometry(twipsRect(1005, 1905, 5235, 3405));
+
+  ReadSettings();
 
   // The outline window drives the section switch.
   mokuji->onSwitch = [this] { session.SwitchSection(); };
@@ -175,21 +187,38 @@ void frmMain::buildMenus() {
 void frmMain::runCommand(Command command) {
   emit commandRouted(command);
   switch (command) {
-  case NewDocument:
+  case Command::NewDocument:
     session.NewDocument();
     break;
-  case OpenDocument:
+  case Command::OpenDocument:
     session.OpenDocument();
     break;
-  case SaveDocument:
+  case Command::SaveDocument:
     session.SaveDocument();
     break;
-  case ShowOutlineWindow:
+  case Command::ShowOutlineWindow:
     mokuji->show();
     break;
-  default:
-    // The remaining commands arrive with the appearance, settings, export and
-    // version features.
+  case Command::ChooseBackColor:
+    this->ChooseBackColor();
+    break;
+  case Command::ChooseTextColor:
+    this->ChooseTextColor();
+    break;
+  case Command::AskFontSize:
+    this->AskFontSize();
+    break;
+  case Command::ShowCharacterCount:
+    this->ShowCharacterCount();
+    break;
+  case Command::StoreDisplaySettings:
+    this->StoreDisplaySettings();
+    break;
+  case Command::ExportPlainText:
+    ::ExportPlainText(prompts_, CommonDialog1, CommonDialog2);
+    break;
+  case Command::VersionDialog:
+    showVersionDialog(this);
     break;
   }
 }
@@ -242,7 +271,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtMain && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_A)) {
-      if (type == QEvent::KeyPress) runCommand(ShowCharacterCount);
+      if (type == QEvent::KeyPress) runCommand(Command::ShowCharacterCount);
       event->ignore();
       return true;
     }
@@ -286,6 +315,14 @@ void frmMain::showEvent(QShowEvent* event) {
   if (!placedOnScreen_) {
     // Places are kept as they were saved, unless a window would be out of sight.
     placedOnScreen_ = true;
+    auto fitOuter = [](QWidget* w, const QRect& outer) {
+      if (outer.isNull()) return;
+      const QRect frame = w->frameGeometry();
+      w->resize(w->width() + outer.width() - frame.width(), w->height() + outer.height() - frame.height());
+      w->move(outer.topLeft());
+    };
+    fitOuter(this, restoredMain_);
+    fitOuter(mokuji, restoredMokuji_);
     keepOnScreen(this);
     keepOnScreen(mokuji);
   }
@@ -302,4 +339,117 @@ void frmMain::closeEvent(QCloseEvent* event) {
   event->accept();
   mokuji->closeForExit();
   QCoreApplication::quit();
+}
+
+// A colour value as the widgets take it: a system colour from the widget's
+// own default palette, an RGB value with red in the low byte.
+static QColor colourOf(qint32 value, const QWidget* widget, QPalette::ColorRole systemRole) {
+  if (isSystemColour(value)) return widget->style()->standardPalette().color(systemRole);
+  const auto v = static_cast<quint32>(value);
+  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+void frmMain::applyColours() {
+  for (QWidget* w : {static_cast<QWidget*>(txtMain), static_cast<QWidget*>(mokuji->lstMokuji)}) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colourOf(backColor_, w, QPalette::Base));
+    p.setColor(QPalette::Text, colourOf(textColor_, w, QPalette::Text));
+    w->setPalette(p);
+  }
+}
+
+void frmMain::ChooseBackColor() {
+  // A cancelled dialog changes no colour.
+  if (!CD.ShowColor()) return;
+  backColor_ = static_cast<qint32>(CD.Color);
+  applyColours();
+}
+
+void frmMain::ChooseTextColor() {
+  if (!CD.ShowColor()) return;
+  textColor_ = static_cast<qint32>(CD.Color);
+  applyColours();
+}
+
+void frmMain::AskFontSize() {
+  const std::optional<QString> answer = prompts_.input(QStringLiteral("フォントサイズを入力して下さい"), QString(), QString());
+  const std::optional<int> size = FontSizeFromAnswer(answer.value_or(QString()));
+  // A size the text box cannot take (0 or less) leaves the size as it was.
+  if (!size || *size <= 0) return;
+  QFont font = txtMain->font();
+  font.setPointSize(*size);
+  txtMain->setFont(font);
+}
+
+void frmMain::ShowCharacterCount() {
+  prompts_.informTitled(QString::number(CharacterCount(txtMain->text())), QStringLiteral("文字カウント"));
+}
+
+QString frmMain::settingsPath() const {
+  return SettingsFilePath(settingsFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : settingsFolder_);
+}
+
+void frmMain::StoreDisplaySettings() {
+  DisplaySettings s;
+  s.backColor = backColor_;
+  s.textColor = textColor_;
+  s.fontSize = static_cast<float>(txtMain->font().pointSizeF());
+  const QRect m = mokuji->frameGeometry();
+  s.mokujiLeft = pixelsToTwips(m.x());
+  s.mokujiTop = pixelsToTwips(m.y());
+  s.mokujiWidth = pixelsToTwips(m.width());
+  s.mokujiHeight = pixelsToTwips(m.height());
+  const QRect w = frameGeometry();
+  s.mainLeft = pixelsToTwips(w.x());
+  s.mainTop = pixelsToTwips(w.y());
+  s.mainWidth = pixelsToTwips(w.width());
+  s.mainHeight = pixelsToTwips(w.height());
+  const QString path = settingsPath();
+  const FileStatus stored = StoreSettingsFile(path, s);
+  if (!stored.ok()) {
+    prompts_.inform(QStringLiteral("表示の設定を登録できませんでした。\n%1").arg(stored.message()));
+    return;
+  }
+  prompts_.inform(QStringLiteral("システムに登録しました\n（%1）").arg(QDir::toNativeSeparators(path)));
+}
+
+void frmMain::ReadSettings() {
+  DisplaySettings s;
+  int lines = 0;
+  ReadSettingsFile(settingsPath(), s, lines);
+  // Values apply in the file's order up to the first one that is missing,
+  // broken or refused (a font size or a window size of 0 or less).
+  if (lines >= 3 && s.fontSize <= 0) lines = 2;
+  if (lines >= 6 && s.mokujiWidth <= 0) lines = 5;
+  if (lines >= 7 && s.mokujiHeight <= 0) lines = 6;
+  if (lines >= 10 && s.mainWidth <= 0) lines = 9;
+  if (lines >= 11 && s.mainHeight <= 0) lines = 10;
+  if (lines >= 1) backColor_ = s.backColor;
+  if (lines >= 2) textColor_ = s.textColor;
+  if (lines >= 1) applyColours();
+  if (lines >= 3) {
+    QFont font = txtMain->font();
+    font.setPointSizeF(s.fontSize);
+    txtMain->setFont(font);
+  }
+  auto px = [](float twips) { return twipsToPixels(twips); };
+  QRect mokujiPlace = mokuji->frameGeometry(), mainPlace = frameGeometry();
+  if (lines >= 4) mokujiPlace.moveLeft(px(s.mokujiLeft));
+  if (lines >= 5) mokujiPlace.moveTop(px(s.mokujiTop));
+  if (lines >= 6) mokujiPlace.setWidth(px(s.mokujiWidth));
+  if (lines >= 7) mokujiPlace.setHeight(px(s.mokujiHeight));
+  if (lines >= 8) mainPlace.moveLeft(px(s.mainLeft));
+  if (lines >= 9) mainPlace.moveTop(px(s.mainTop));
+  if (lines >= 10) mainPlace.setWidth(px(s.mainWidth));
+  if (lines >= 11) mainPlace.setHeight(px(s.mainHeight));
+  // Outer places: the frame is known only once a window is shown, so the
+  // places are set now and corrected by the frame when the window shows.
+  if (lines >= 4) {
+    restoredMokuji_ = mokujiPlace;
+    mokuji->setGeometry(mokujiPlace);
+  }
+  if (lines >= 8) {
+    restoredMain_ = mainPlace;
+    setGeometry(mainPlace);
+  }
 }

@@ -22,11 +22,11 @@ class frmMain : public QMainWindow {
   Q_OBJECT
 public:
   // The commands of the toolbar and the menus, in toolbar order.
-  enum Command {
+  enum class Command {
     NewDocument, OpenDocument, SaveDocument, ExportPlainText, StoreDisplaySettings,
     ChooseBackColor, ChooseTextColor, AskFontSize, ShowOutlineWindow, ShowCharacterCount, VersionDialog,
-    CommandCount
   };
+  static constexpr int CommandCount = 11;
 
   // Places and sizes of the resize rule, in twips.
   struct Arrangement {
@@ -39,11 +39,27 @@ public:
   // keeps the new width and the old height.
   static Arrangement arrange(int outerWidth, int outerHeight, int editorWidth, int editorHeight);
 
-  explicit frmMain(Prompts& prompts, QWidget* parent = nullptr);
+  // settingsFolder: where the settings file is looked for (empty: beside the program).
+  explicit frmMain(Prompts& prompts, const QString& settingsFolder = {}, QWidget* parent = nullptr);
   ~frmMain() override;
 
   // Runs a command as its menu item, shortcut, image and hover label do.
   void runCommand(Command command);
+  // The appearance and count commands.
+  void ChooseBackColor();
+  void ChooseTextColor();
+  void AskFontSize();
+  void ShowCharacterCount();
+  // Stores colours, font size and both windows' places in the settings file,
+  // and restores them (once, before the window is first shown).
+  void StoreDisplaySettings();
+  void ReadSettings();
+  // The current colour values (0x00BBGGRR, or 0x80000000 + n for system colour n).
+  qint32 backColorValue() const { return backColor_; }
+  qint32 textColorValue() const { return textColor_; }
+  // Where the settings file is read and written.
+  QString settingsPath() const;
+
   // The folder of the tutorial document.
   QString tutorialFolder() const;
 
@@ -89,4 +105,9 @@ private:
   std::array<QPoint, CommandCount> labelPlaces_{};
   bool exiting_ = false;
   bool placedOnScreen_ = false;
+  void applyColours();
+  qint32 backColor_;
+  qint32 textColor_;
+  QString settingsFolder_;  // empty: the program's folder
+  QRect restoredMain_, restoredMokuji_;  // outer places read from the settings file, in pixels
 };

@@ -1,0 +1,384 @@
+#include "plaintextexport.h"
+#include "commondialog.h"
+#include "scriptedprompts.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SectionBytes {
+  QString entryText;
+  const char* hex;
+};
+
+// A document folder with its outline file, a folder for the text files, and
+// a working directory elsewhere. The target's folder and the working
+// directory hold a decoy section "A": an export that looks there instead of
+// beside the outline file writes "decoy".
+class PlainTextExport : public ::testing::Test {
+protected:
+  QTemporaryDir root;
+  QString doc, out, elsewhere;
+  QString outline, target;
+  QString startFolder;
+
+  void SetUp() override {
+    ASSERT_TRUE(root.isValid());
+    for (const char* name : {"doc", "out", "elsewhere"}) ASSERT_TRUE(QDir(root.path()).mkpath(name));
+    doc = root.filePath("doc");
+    out = root.filePath("out");
+    elsewhere = root.filePath("elsewhere");
+    outline = doc + "/thesis.cne";
+    target = out + "/export.txt";
+    for (const QString& folder : {out, elsewhere}) writeFileBytes(folder + "/A", fromHex("05 00 64 65 63 6F 79"));
+    startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+  }
+  void TearDown() override { QDir::setCurrent(startFolder); }
+
+  void writeOutline(const char* hex) { writeFileBytes(outline, fromHex(hex)); }
+  void writeSections(const QList<SectionBytes>& sections) {
+    for (const SectionBytes& s : sections) writeFileBytes(QDir(doc).filePath(s.entryText), fromHex(s.hex));
+  }
+  std::string targetHex() const { return toHex(readFileBytes(target)); }
+};
+
+const QList<SectionBytes> kAbcDocument = {{"A", "03 00 61 62 63"}};
+
+TEST_F(PlainTextExport, WritesEachSectionAndCrLfInOutlineOrder) {
+  struct Case {
+    const char* what;
+    const char* outlineHex;
+    QList<SectionBytes> sections;
+    const char* expected;
+  } cases[] = {
+      {"three entries with an empty middle section give three lines",
+       "41 0D 0A 42 0D 0A 43 0D 0A",
+       {{"A", "03 00 61 62 63"}, {"B", ""}, {"C", "02 00 93 FA"}},
+       "61 62 63 0D 0A 0D 0A 93 FA 0D 0A"},
+      {"a two-line section keeps its break", "53 0D 0A", {{"S", "04 00 61 0D 0A 62"}}, "61 0D 0A 62 0D 0A"},
+      {"a record of count 0 is an empty line", "53 0D 0A", {{"S", "00 00"}}, "0D 0A"},
+      {"bytes behind the record are not exported", "53 0D 0A", {{"S", "01 00 61 62 63"}}, "61 0D 0A"},
+      {"a repeated line exports its section again; a last line needs no CR LF",
+       "41 0D 0A 41",
+       {{"A", "03 00 61 62 63"}},
+       "61 62 63 0D 0A 61 62 63 0D 0A"},
+      {"level marks name the file but are not written",
+       "81 63 93 FA 0D 0A",
+       {{QStringLiteral("…日"), "02 00 78 79"}},
+       "78 79 0D 0A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(target);
+    writeOutline(c.outlineHex);
+    writeSections(c.sections);
+    for (bool append : {true, false}) {
+      QFile::remove(target);
+      ExportOptions options;
+      options.append = append;
+      const ExportResult result = ExportSections(outline, target, options);
+      ASSERT_TRUE(result.ok()) << result.message().toStdString();
+      EXPECT_EQ(targetHex(), toHex(fromHex(c.expected)));
+      EXPECT_EQ(result.sectionsWritten, result.entryCount);
+    }
+  }
+}
+
+// The largest record fills the read buffer exactly; the bytes behind it
+// must not join the text.
+TEST_F(PlainTextExport, TheLongestSectionIsExportedWhole) {
+  const QByteArray text(65535, 'x');
+  writeOutline("4C 0D 0A");
+  writeFileBytes(doc + "/L", fromHex("FF FF") + text + "tail");
+  ASSERT_TRUE(ExportSections(outline, target, {}).ok());
+  EXPECT_EQ(readFileBytes(target), text + "\r\n");
+}
+
+TEST_F(PlainTextExport, MarkdownAndUtf8Forms) {
+  // Entry A at level 0, and the name 日… at level 1: a mark after the name's
+  // first character belongs to the name.
+  writeOutline("41 0D 0A 81 63 93 FA 81 63 0D 0A");
+  writeSections({{"A", "02 00 93 FA"}, {QStringLiteral("…日…"), "01 00 78"}});
+  struct Case {
+    bool markdown;
+    ExportOptions::Encoding encoding;
+    const char* expected;
+  } cases[] = {
+      {false, ExportOptions::Encoding::Cp932, "93 FA 0D 0A 78 0D 0A"},
+      {false, ExportOptions::Encoding::Utf8, "E6 97 A5 0D 0A 78 0D 0A"},
+      {true, ExportOptions::Encoding::Cp932,
+       "23 20 41 0D 0A 0D 0A 93 FA 0D 0A  23 23 20 93 FA 81 63 0D 0A 0D 0A 78 0D 0A"},
+      {true, ExportOptions::Encoding::Utf8,
+       "23 20 41 0D 0A 0D 0A E6 97 A5 0D 0A  23 23 20 E6 97 A5 E2 80 A6 0D 0A 0D 0A 78 0D 0A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ExportOptions options;
+    options.markdown = c.markdown;
+    options.encoding = c.encoding;
+    options.append = false;
+    ASSERT_TRUE(ExportSections(outline, target, options).ok());
+    EXPECT_EQ(targetHex(), toHex(fromHex(c.expected)));
+
+    QStringList entries;
+    ASSERT_TRUE(ReadExportOutline(outline, entries).ok());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteExport(entries, DocumentFolder::ofOutlineFile(outline), buffer, options).ok());
+    EXPECT_EQ(toHex(buffer.data()), toHex(fromHex(c.expected)));
+  }
+}
+
+TEST_F(PlainTextExport, AppendingAddsAfterTheTargetEachTime) {
+  writeOutline("41 0D 0A");
+  writeSections(kAbcDocument);
+  writeFileBytes(target, "old\r\n");
+  ASSERT_TRUE(ExportSections(outline, target, {}).ok());
+  ASSERT_TRUE(ExportSections(outline, target, {}).ok());
+  EXPECT_EQ(readFileBytes(target), QByteArray("old\r\nabc\r\nabc\r\n"));
+}
+
+TEST_F(PlainTextExport, ReplacingWritesAllOrLeavesTheTargetAsItWas) {
+  writeOutline("41 0D 0A 41 0D 0A");
+  writeSections(kAbcDocument);
+  writeFileBytes(target, "an older and longer text\r\n");
+  ExportOptions replace;
+  replace.append = false;
+  ASSERT_TRUE(ExportSections(outline, target, replace).ok());
+  EXPECT_EQ(readFileBytes(target), QByteArray("abc\r\nabc\r\n"));
+
+  writeOutline("41 0D 0A 4D 0D 0A");  // M has no section file
+  const QString before = snapshotFolder(out);
+  const ExportResult result = ExportSections(outline, target, replace);
+  EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Section);
+  EXPECT_EQ(result.sectionsWritten, 0);
+  EXPECT_EQ(snapshotFolder(out), before);  // the old target, and no temporary file
+}
+
+TEST_F(PlainTextExport, AnEmptyOutlineCreatesNoTarget) {
+  writeOutline("");
+  for (bool append : {true, false}) {
+    ExportOptions options;
+    options.append = append;
+    const ExportResult result = ExportSections(outline, target, options);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.entryCount, 0);
+    EXPECT_EQ(result.message(), QString());
+    EXPECT_FALSE(QFile::exists(target));
+  }
+}
+
+// Every stop comes at the second line, after section A: appending keeps A,
+// replacing keeps the target as it was.
+TEST_F(PlainTextExport, StopsAtTheEntryThatCannotBeExported) {
+  struct Case {
+    const char* what;
+    const char* outlineHex;
+    QString entryText;
+    FileFailure failure;
+  } cases[] = {
+      {"a missing section", "41 0D 0A 4D 0D 0A 41 0D 0A", "M", FileFailure::Missing},
+      {"an empty line", "41 0D 0A 0D 0A 41 0D 0A", "", FileFailure::InvalidName},
+      {"a name that reaches into a subfolder", "41 0D 0A 73 75 62 2F 41 0D 0A", "sub/A", FileFailure::InvalidName},
+      {"the outline file's own name", "41 0D 0A 74 68 65 73 69 73 2E 63 6E 65 0D 0A", "thesis.cne",
+       FileFailure::InvalidName},
+      {"a count past the end of the file", "41 0D 0A 44 0D 0A", "D", FileFailure::Damaged},
+      {"bytes that are not code page 932", "41 0D 0A 45 0D 0A", "E", FileFailure::Damaged},
+      {"a folder under the entry's name", "41 0D 0A 46 0D 0A", "F", FileFailure::NotAFile},
+  };
+  writeSections({{"A", "03 00 61 62 63"}, {"D", "05 00 61"}, {"E", "02 00 81 20"}});
+  ASSERT_TRUE(QDir(doc).mkpath("sub"));
+  writeFileBytes(doc + "/sub/A", fromHex("01 00 78"));
+  ASSERT_TRUE(QDir(doc).mkpath("F"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeOutline(c.outlineHex);
+    for (bool append : {true, false}) {
+      writeFileBytes(target, "old\r\n");
+      ExportOptions options;
+      options.append = append;
+      const ExportResult result = ExportSections(outline, target, options);
+      EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Section);
+      EXPECT_EQ(result.status.failure, c.failure);
+      EXPECT_EQ(result.entryIndex, 1);
+      EXPECT_EQ(result.entryText, c.entryText);
+      EXPECT_EQ(result.sectionsWritten, append ? 1 : 0);
+      EXPECT_EQ(readFileBytes(target), append ? QByteArray("old\r\nabc\r\n") : QByteArray("old\r\n"));
+      const QString message = result.message();
+      EXPECT_TRUE(message.contains(u"2 行目")) << message.toStdString();
+      EXPECT_TRUE(message.contains(append ? u"それまでの 1 項目は出力先に書き出してあります。"
+                                          : u"出力先には何も書き出していません。"))
+          << message.toStdString();
+    }
+  }
+}
+
+TEST_F(PlainTextExport, RefusesATargetItCannotOrMustNotWrite) {
+  writeOutline("41 0D 0A");
+  writeSections(kAbcDocument);
+  const QString readOnly = out + "/readonly.txt";
+  writeFileBytes(readOnly, "keep");
+  ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  struct Case {
+    const char* what;
+    QString path;
+    FileFailure failure;
+  } cases[] = {
+      {"a read-only file", readOnly, FileFailure::ReadOnly},
+      {"a folder", out, FileFailure::NotAFile},
+      {"the outline file itself", outline, FileFailure::WriteFailed},
+      {"a file in a missing folder", root.filePath("missing/export.txt"), FileFailure::WriteFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool append : {true, false}) {
+      const QString before = snapshotFolder(root.path());
+      ExportOptions options;
+      options.append = append;
+      const ExportResult result = ExportSections(outline, c.path, options);
+      EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Target);
+      EXPECT_EQ(result.status.failure, c.failure);
+      EXPECT_EQ(result.sectionsWritten, 0);
+      EXPECT_TRUE(result.message().startsWith(u"出力先のファイルに書き込めないため")) << result.message().toStdString();
+      EXPECT_EQ(snapshotFolder(root.path()), before);
+    }
+  }
+}
+
+TEST_F(PlainTextExport, StopsBeforeWritingWhenTheOutlineCannotBeRead) {
+  QByteArray tooMany;
+  for (int i = 0; i <= 32767; ++i) tooMany += "A\r\n";
+  struct Case {
+    const char* what;
+    QByteArray bytes;  // no file when empty
+    FileFailure failure;
+  } cases[] = {
+      {"a missing outline file", {}, FileFailure::Missing},
+      {"bytes that are not code page 932", fromHex("41 0D 0A 81 20 0D 0A"), FileFailure::Damaged},
+      {"more lines than an outline holds", tooMany, FileFailure::TooManyEntries},
+  };
+  writeSections(kAbcDocument);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(outline);
+    if (!c.bytes.isEmpty()) writeFileBytes(outline, c.bytes);
+    const ExportResult result = ExportSections(outline, target, {});
+    EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Outline);
+    EXPECT_EQ(result.status.failure, c.failure);
+    EXPECT_TRUE(result.message().contains(outline)) << result.message().toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+  }
+}
+
+// The menu command, with answers to its two dialogs.
+class ExportMenuCommand : public PlainTextExport {
+protected:
+  ScriptedPrompts prompts;
+  CommonDialog CommonDialog1{prompts};
+  CommonDialog CommonDialog2{prompts};
+
+  const QString saveFirst = QStringLiteral("inform: テキスト出力する前に、現在までの編集を保存してください。");
+  const QString chooseSource = QStringLiteral("inform: 出力元のファイル（CNE）を指定してください。");
+  const QString openDialog = QStringLiteral("open: カルネアファイル(*.cne)|*.cne");
+  const QString chooseTarget =
+      QStringLiteral("inform: 新しく作られるテキストファイル（txt)のパスと名前を指定してください。");
+  const QString saveDialog = QStringLiteral("save: テキストファイル(*.txt)|*.txt");
+  const QString finished = QStringLiteral("inform: テキスト出力がおわりました。");
+
+  QStringList run() {
+    prompts.log.clear();
+    CommonDialog1.FileName = CommonDialog2.FileName = QStringLiteral("stale");
+    ExportPlainText(prompts, CommonDialog1, CommonDialog2);
+    EXPECT_EQ(prompts.pending(), 0u);
+    EXPECT_EQ(QDir::currentPath(), elsewhere);
+    return prompts.log;
+  }
+};
+
+TEST_F(ExportMenuCommand, TwoExportsAppendTwiceAndTheWorkingDirectoryStays) {
+  writeOutline("41 0D 0A 42 0D 0A 43 0D 0A");
+  writeSections({{"A", "03 00 61 62 63"}, {"B", ""}, {"C", "02 00 93 FA"}});
+  const QStringList complete = {saveFirst, chooseSource, openDialog, chooseTarget, saveDialog, finished};
+  for (int time = 1; time <= 2; ++time) {
+    prompts.file(outline).file(target);
+    EXPECT_EQ(run(), complete);
+  }
+  EXPECT_EQ(targetHex(), toHex(fromHex("61 62 63 0D 0A 0D 0A 93 FA 0D 0A  61 62 63 0D 0A 0D 0A 93 FA 0D 0A")));
+  EXPECT_EQ(CommonDialog1.FileName, outline);
+  EXPECT_EQ(CommonDialog2.FileName, target);
+}
+
+TEST_F(ExportMenuCommand, CancelledDialogsStaySilent) {
+  struct Case {
+    const char* what;
+    const char* outlineHex;
+    bool cancelOpen;
+    bool finishedShown;
+  } cases[] = {
+      {"open dialog cancelled", "41 0D 0A", true, false},
+      {"save dialog cancelled", "41 0D 0A", false, false},
+      {"save dialog cancelled for an outline without lines", "", false, true},
+  };
+  writeSections(kAbcDocument);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeOutline(c.outlineHex);
+    if (c.cancelOpen)
+      prompts.cancel();
+    else
+      prompts.file(outline).cancel();
+    QStringList expected = {saveFirst, chooseSource, openDialog};
+    if (!c.cancelOpen) expected << chooseTarget << saveDialog;
+    if (c.finishedShown) expected << finished;
+    EXPECT_EQ(run(), expected);
+    EXPECT_FALSE(QFile::exists(target));
+    if (!c.finishedShown) {
+      EXPECT_EQ(CommonDialog1.FileName, QString());
+      EXPECT_EQ(CommonDialog2.FileName, QString());
+    }
+  }
+}
+
+TEST_F(ExportMenuCommand, AnEmptyOutlineFinishesWithoutATarget) {
+  writeOutline("");
+  prompts.file(outline).file(target);
+  EXPECT_EQ(run(), (QStringList{saveFirst, chooseSource, openDialog, chooseTarget, saveDialog, finished}));
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(ExportMenuCommand, AMissingSectionIsToldAndEndsTheExport) {
+  writeOutline("41 0D 0A 4D 0D 0A 41 0D 0A");
+  writeSections(kAbcDocument);
+  prompts.file(outline).file(target);
+  const QString stop = QStringLiteral(
+                           "inform: テキスト出力を目次の 2 行目の項目「M」で中止しました。\n"
+                           "項目「M」の本文のファイルが、目次ファイルのあるフォルダ「%1」にありません。\n"
+                           "それまでの 1 項目は出力先に書き出してあります。")
+                           .arg(doc);
+  EXPECT_EQ(run(), (QStringList{saveFirst, chooseSource, openDialog, chooseTarget, saveDialog, stop}));
+  EXPECT_EQ(readFileBytes(target), QByteArray("abc\r\n"));
+  EXPECT_EQ(CommonDialog1.FileName, QString());
+  EXPECT_EQ(CommonDialog2.FileName, QString());
+}
+
+TEST_F(ExportMenuCommand, AnUnreadableOutlineIsToldBeforeTheTargetIsAskedFor) {
+  prompts.file(doc + "/none.cne");
+  const QStringList log = run();
+  ASSERT_EQ(log.size(), 4);
+  EXPECT_EQ(log.mid(0, 3), (QStringList{saveFirst, chooseSource, openDialog}));
+  const QString stop = QStringLiteral(
+                           "inform: 出力元の目次ファイルを読み込めないため、テキスト出力を中止しました。\n"
+                           "ファイル「%1」が見つかりません。")
+                           .arg(doc + "/none.cne");
+  EXPECT_EQ(log.at(3), stop);
+  EXPECT_EQ(CommonDialog1.FileName, QString());
+}
+
+}  // namespace

@@ -3,12 +3,18 @@
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
 #include "twips.h"
+#include "appearance.h"
+#include "cp932.h"
+#include "testsupport.h"
+
+#include <QDir>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,7 +41,8 @@ TEST(MainWindowArrange, ResizeRule) {
 class MainWindow : public ::testing::Test {
 protected:
   ScriptedPrompts prompts;
-  frmMain window{prompts};
+  QTemporaryDir settingsDir;
+  frmMain window{prompts, settingsDir.path()};
   QList<frmMain::Command> routed;
 
   void SetUp() override {
@@ -65,32 +72,32 @@ TEST_F(MainWindow, EditorFollowsTheWindowAndTheOutlineWindowComesAlong) {
 TEST_F(MainWindow, HoverLabels) {
   auto move = [](QWidget* w) { QTest::mouseMove(w, QPoint(3, 3)); };
   EXPECT_EQ(window.visibleHoverLabel(), -1);
-  move(window.images[frmMain::NewDocument]);
-  EXPECT_EQ(window.visibleHoverLabel(), frmMain::NewDocument);
-  EXPECT_EQ(window.hoverLabels[frmMain::NewDocument]->text(), "新規作成");
-  EXPECT_EQ(window.hoverLabelPlace(frmMain::NewDocument), QPoint(0, 0));
+  move(window.images[int(frmMain::Command::NewDocument)]);
+  EXPECT_EQ(window.visibleHoverLabel(), int(frmMain::Command::NewDocument));
+  EXPECT_EQ(window.hoverLabels[int(frmMain::Command::NewDocument)]->text(), "新規作成");
+  EXPECT_EQ(window.hoverLabelPlace(int(frmMain::Command::NewDocument)), QPoint(0, 0));
 
-  move(window.images[frmMain::OpenDocument]);
-  EXPECT_EQ(window.visibleHoverLabel(), frmMain::OpenDocument);
-  EXPECT_EQ(window.hoverLabelPlace(frmMain::OpenDocument), QPoint(500, 0));
-  EXPECT_EQ(window.hoverLabels[frmMain::OpenDocument]->pos(), QPoint(twipsToPixels(500), 0));
+  move(window.images[int(frmMain::Command::OpenDocument)]);
+  EXPECT_EQ(window.visibleHoverLabel(), int(frmMain::Command::OpenDocument));
+  EXPECT_EQ(window.hoverLabelPlace(int(frmMain::Command::OpenDocument)), QPoint(500, 0));
+  EXPECT_EQ(window.hoverLabels[int(frmMain::Command::OpenDocument)]->pos(), QPoint(twipsToPixels(500), 0));
 
   // Clicking a shown label runs its command and keeps it shown.
   prompts.cancel();  // the open dialog
-  QTest::mouseClick(window.hoverLabels[frmMain::OpenDocument], Qt::LeftButton);
-  EXPECT_EQ(window.visibleHoverLabel(), frmMain::OpenDocument);
-  EXPECT_EQ(routed, QList<frmMain::Command>{frmMain::OpenDocument});
+  QTest::mouseClick(window.hoverLabels[int(frmMain::Command::OpenDocument)], Qt::LeftButton);
+  EXPECT_EQ(window.visibleHoverLabel(), int(frmMain::Command::OpenDocument));
+  EXPECT_EQ(routed, QList<frmMain::Command>{frmMain::Command::OpenDocument});
 
   move(window.txtMain->viewport());
   EXPECT_EQ(window.visibleHoverLabel(), -1);
-  move(window.images[frmMain::VersionDialog]);
+  move(window.images[int(frmMain::Command::VersionDialog)]);
   move(window.centralWidget());
   EXPECT_EQ(window.visibleHoverLabel(), -1);
 }
 
 TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
-  QTest::mouseClick(window.images[frmMain::ShowCharacterCount], Qt::LeftButton);
-  EXPECT_EQ(routed.last(), frmMain::ShowCharacterCount);
+  QTest::mouseClick(window.images[int(frmMain::Command::ShowCharacterCount)], Qt::LeftButton);
+  EXPECT_EQ(routed.last(), frmMain::Command::ShowCharacterCount);
 
   QStringList menus;
   for (QAction* menu : window.menuBar()->actions()) {
@@ -110,12 +117,12 @@ TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
   window.txtMain->setText("本文です");
   routed.clear();
   QTest::keyClick(window.txtMain, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(routed, QList<frmMain::Command>{frmMain::ShowCharacterCount});
+  EXPECT_EQ(routed, QList<frmMain::Command>{frmMain::Command::ShowCharacterCount});
   EXPECT_FALSE(window.txtMain->textCursor().hasSelection());
 
   window.mokuji->hide();
   QTest::keyClick(window.txtMain, Qt::Key_L, Qt::ControlModifier);
-  EXPECT_EQ(routed.last(), frmMain::ShowOutlineWindow);
+  EXPECT_EQ(routed.last(), frmMain::Command::ShowOutlineWindow);
   EXPECT_TRUE(window.mokuji->isVisible());
 }
 
@@ -147,6 +154,104 @@ TEST_F(MainWindow, SelectingAnEntrySwitchesSections) {
   // No section file "B" in the working directory of the test: a message says so.
   ASSERT_EQ(prompts.log.size(), 1);
   EXPECT_TRUE(prompts.log[0].startsWith("inform: 「B」の本文を読み込めませんでした。"));
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray cp932Lines(const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += Cp932::encode(line).bytes + "\r\n";
+  return bytes;
+}
+
+TEST_F(MainWindow, ColoursApplyToEditorAndListAndACancelChangesNothing) {
+  const QColor base = window.txtMain->palette().color(QPalette::Base);
+  prompts.cancel();
+  window.runCommand(frmMain::Command::ChooseBackColor);
+  EXPECT_EQ(window.txtMain->palette().color(QPalette::Base), base);
+  EXPECT_EQ(window.backColorValue(), kSystemWindowBackground);
+
+  prompts.color(0x00FF8000);  // blue 0xFF, green 0x80, red 0x00
+  window.runCommand(frmMain::Command::ChooseBackColor);
+  EXPECT_EQ(window.txtMain->palette().color(QPalette::Base), QColor(0x00, 0x80, 0xFF));
+  EXPECT_EQ(window.mokuji->lstMokuji->palette().color(QPalette::Base), QColor(0x00, 0x80, 0xFF));
+  const QColor text = window.txtMain->palette().color(QPalette::Text);
+  prompts.cancel();
+  window.runCommand(frmMain::Command::ChooseTextColor);
+  EXPECT_EQ(window.txtMain->palette().color(QPalette::Text), text);
+  prompts.color(0x000000FF);
+  window.runCommand(frmMain::Command::ChooseTextColor);
+  EXPECT_EQ(window.mokuji->lstMokuji->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
+  EXPECT_EQ(window.textColorValue(), 0x000000FF);
+}
+
+TEST_F(MainWindow, FontSizeAndCount) {
+  const int before = window.txtMain->font().pointSize();
+  struct Step {
+    const char* answer;
+    int size;
+  } steps[] = {{"12", 12}, {"12.5", 12}, {"13.5", 14}, {"", 14}, {"大きく", 14}, {"40000", 14}, {"0", 14}};
+  for (const Step& step : steps) {
+    prompts.text(QString::fromUtf8(step.answer));
+    window.runCommand(frmMain::Command::AskFontSize);
+    EXPECT_EQ(window.txtMain->font().pointSize(), step.size) << step.answer;
+  }
+  prompts.cancel();
+  window.runCommand(frmMain::Command::AskFontSize);
+  EXPECT_EQ(window.txtMain->font().pointSize(), 14);
+  EXPECT_NE(before, 14);
+  EXPECT_EQ(prompts.log.first(), "input: フォントサイズを入力して下さい [] ()");
+  EXPECT_EQ(window.mokuji->lstMokuji->font().pointSize(), before);  // the list keeps its font
+
+  prompts.log.clear();
+  window.runCommand(frmMain::Command::ShowCharacterCount);
+  window.txtMain->setText("a\r\nb");
+  window.runCommand(frmMain::Command::ShowCharacterCount);
+  EXPECT_EQ(prompts.log, (QStringList{"inform [文字カウント]: 0", "inform [文字カウント]: 4"}));
+}
+
+TEST_F(MainWindow, StoresTheDisplaySettings) {
+  window.runCommand(frmMain::Command::StoreDisplaySettings);
+  const QString path = settingsDir.filePath("cne.ini");
+  ASSERT_EQ(prompts.log.size(), 1);
+  EXPECT_EQ(prompts.log[0], "inform: システムに登録しました\n（" + QDir::toNativeSeparators(path) + "）");
+  const QByteArray bytes = readFileBytes(path);
+  EXPECT_TRUE(bytes.startsWith(cp932Lines({"背景色:-2147483643", "文字色:-2147483640"}))) << toHex(bytes.left(40));
+  EXPECT_EQ(bytes.count("\r\n"), 11);
+  const QRect frame = window.frameGeometry();
+  EXPECT_TRUE(bytes.endsWith(cp932Lines({"主の幅:" + QString::number(frame.width() * 15),
+                                         "主の高:" + QString::number(frame.height() * 15)})));
+}
+
+TEST(MainWindowSettings, RestoredAtStartUpToTheFirstBrokenLine) {
+  QTemporaryDir dir;
+  writeFileBytes(dir.filePath("cne.ini"),
+                 cp932Lines({"背景色:255", "文字色:65280", "文字幅:15", "目次左:1500", "目次上:1515", "目次幅:3300",
+                             "目次高:4500", "主の左:3000", "主の上:1500", "主の幅:6000", "主の高:4500", "余分な行"}));
+  ScriptedPrompts prompts;
+  {
+    frmMain window(prompts, dir.path());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.txtMain->palette().color(QPalette::Base), QColor(0xFF, 0, 0));
+    EXPECT_EQ(window.mokuji->lstMokuji->palette().color(QPalette::Text), QColor(0, 0xFF, 0));
+    EXPECT_EQ(window.txtMain->font().pointSize(), 15);
+    EXPECT_EQ(window.frameGeometry(), QRect(200, 100, 400, 300));
+    EXPECT_EQ(window.mokuji->frameGeometry(), QRect(100, 101, 220, 300));
+  }
+
+  // A broken fourth line: colours and font apply, the windows keep their design places.
+  writeFileBytes(dir.filePath("cne.ini"), cp932Lines({"背景色:255", "文字色:65280", "文字幅:15", "目次左:左"}));
+  ScriptedPrompts prompts2;
+  QTemporaryDir empty;
+  frmMain design(prompts2, empty.path());
+  frmMain window(prompts2, dir.path());
+  EXPECT_EQ(window.txtMain->font().pointSize(), 15);
+  EXPECT_EQ(window.backColorValue(), 255);
+  EXPECT_EQ(window.geometry(), design.geometry());
+  EXPECT_EQ(window.mokuji->geometry(), design.mokuji->geometry());
 }
 
 }  // namespace
