@@ -81,6 +81,17 @@ bool OutlineEdits::sourceIsValid() {
   return mv.SourceIndex >= 0 && mv.SourceIndex < outline_.count() && outline_.textAt(mv.SourceIndex) == mv.SourceEntry;
 }
 
+std::optional<int> OutlineEdits::levelOf(const QString& levelBox) {
+  const std::optional<int> level = ParseLevel(levelBox);
+  if (!level) {
+    prompts_.inform(OutlineTexts::kBadLevel);
+  } else if (*level > kMaxLevel) {
+    prompts_.inform(tooLongMessage());
+    return std::nullopt;
+  }
+  return level;
+}
+
 void OutlineEdits::finishEdit() { session_.RewriteOutlineFile(); }
 
 bool OutlineEdits::AddEntry(const QString& levelBox, const QString& name, bool* clearName) {
@@ -89,15 +100,8 @@ bool OutlineEdits::AddEntry(const QString& levelBox, const QString& name, bool* 
     prompts_.inform(OutlineTexts::kNameMissing);
     return false;
   }
-  const std::optional<int> level = ParseLevel(levelBox);
-  if (!level) {
-    prompts_.inform(OutlineTexts::kBadLevel);
-    return false;
-  }
-  if (*level > kMaxLevel) {
-    prompts_.inform(tooLongMessage());
-    return false;
-  }
+  const std::optional<int> level = levelOf(levelBox);
+  if (!level) return false;
   const QString entryText = BuildEntryText(*level, name);
   if (IsEntryTextUsed(outline_, entryText)) {
     prompts_.inform(OutlineTexts::kUsedOnAdd);
@@ -166,15 +170,8 @@ bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
 
   QString newText = mv.SourceEntry;
   if (toOtherLevel) {
-    const std::optional<int> level = ParseLevel(levelBox);
-    if (!level) {
-      prompts_.inform(OutlineTexts::kBadLevel);
-      return false;
-    }
-    if (*level > kMaxLevel) {
-      prompts_.inform(tooLongMessage());
-      return false;
-    }
+    const std::optional<int> level = levelOf(levelBox);
+    if (!level) return false;
     newText = BuildEntryText(*level, ParseEntryText(mv.SourceEntry).name);
     if (newText.isEmpty()) {
       prompts_.inform(OutlineTexts::kUsedOnMove);
@@ -232,15 +229,8 @@ bool OutlineEdits::ExecuteRename(const QString& newName, const QString& levelBox
     prompts_.inform(OutlineTexts::kNewNameMissing);
     return false;
   }
-  const std::optional<int> level = ParseLevel(levelBox);
-  if (!level) {
-    prompts_.inform(OutlineTexts::kBadLevel);
-    return false;
-  }
-  if (*level > kMaxLevel) {
-    prompts_.inform(tooLongMessage());
-    return false;
-  }
+  const std::optional<int> level = levelOf(levelBox);
+  if (!level) return false;
   const QString newText = BuildEntryText(*level, newName);
   if (!checkNewEntryText(newText, OutlineTexts::kUsedOnRename)) return false;
   MoveValues& mv = moveValues();

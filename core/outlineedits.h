@@ -70,6 +70,8 @@ public:
 
 private:
   bool saveEditorFirst();
+  // The level of a level box, or nothing after a message saying why not.
+  std::optional<int> levelOf(const QString& levelBox);
   bool checkNewEntryText(const QString& entryText, const QString& usedMessage);
   bool sourceIsValid();
   void finishEdit();

@@ -1,5 +1,7 @@
 #include "renamedialog.h"
 
+#include "picture.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 // The pictures are compiled into this static library, which must register them.
 static void registerPictures() { Q_INIT_RESOURCE(icons); }
@@ -16,26 +17,16 @@ namespace {
 
 const QString kArrowPicture = QStringLiteral(":/icons/arrow-down.svg");
 
-// The picture at the size its drawing declares, never stretched, and drawn
-// for the screen's pixel density so that it stays sharp.
+// The picture at its natural size, never stretched.
 QLabel* makePicture(QWidget* parent, const char* name, const QString& path, TwipsRect place) {
   registerPictures();
   auto* image = new QLabel(parent);
   image->setObjectName(QLatin1String(name));
   image->setGeometry(place.toPixels());
   if (!QFile::exists(path)) return image;
-  QSvgRenderer renderer(path);
-  const QSize size = renderer.defaultSize();
-  const qreal ratio = qApp->devicePixelRatio();
-  QPixmap pixmap(size * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  {
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  }
+  const QPixmap pixmap = naturalSizePicture(path);
   image->setPixmap(pixmap);
-  image->resize(size);
+  image->resize(pixmap.deviceIndependentSize().toSize());
   return image;
 }
 

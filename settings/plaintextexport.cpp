@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -31,74 +32,39 @@ const QString kChooseTarget = QStringLiteral("新しく作られるテキスト�
 const QString kFinished = QStringLiteral("テキスト出力がおわりました。");
 
 // Bytes are gathered up to this size between two writes: one write per
-// section would cost a system call each, while a single write at the end
-// would hold the whole export in memory.
+// section would cost a system call each, while holding the whole export in
+// memory would cost a page fault per page and a copy of it all.
 constexpr qsizetype kWriteChunk = 1 << 20;
 
-// Where the export's bytes go. A sink counts as written only the sections
-// whose bytes it has wholly passed on.
+// Passes the export's bytes on to a device, in chunks. A device that is not
+// open yet is opened at the first section that could be read, so that an
+// export that stops before it neither creates nor touches a file. Only the
+// sections whose bytes were wholly passed on count as written.
 class Sink {
 public:
-  virtual ~Sink() = default;
-  virtual FileStatus put(const QByteArray& bytes) = 0;
-  // Passes on whatever is still pending; called once, also after a stop.
-  virtual FileStatus finish() = 0;
-  int written = 0;
-};
-
-// Gathers the whole export, for a target that is replaced at the end.
-class MemorySink : public Sink {
-public:
-  explicit MemorySink(QByteArray& out) : out_(out) {}
-  FileStatus put(const QByteArray& bytes) override {
-    // Doubling keeps the copies of a growing buffer to about its final size.
-    if (out_.size() + bytes.size() > out_.capacity())
-      out_.reserve(qMax(2 * out_.capacity(), out_.size() + bytes.size()));
-    out_ += bytes;
-    ++written;
-    return FileStatus::success();
+  explicit Sink(QIODevice& device, QIODevice::OpenMode openMode = QIODevice::NotOpen)
+      : device_(device), openMode_(openMode) {
+    pending_.reserve(kWriteChunk + kWriteChunk / 8);
   }
-  FileStatus finish() override { return FileStatus::success(); }
 
-private:
-  QByteArray& out_;
-};
-
-// Passes the bytes on to a device in chunks. For appending, the file is
-// opened at the first section that could be read, so that an export that
-// stops before it neither creates nor touches the file.
-class StreamSink : public Sink {
-public:
-  explicit StreamSink(QIODevice& device) : device_(&device) { pending_.reserve(kWriteChunk + kWriteChunk / 8); }
-  explicit StreamSink(const QString& appendTo) : file_(appendTo) { pending_.reserve(kWriteChunk + kWriteChunk / 8); }
-
-  FileStatus put(const QByteArray& bytes) override {
-    if (!device_) {
-      if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return failed();
-      device_ = &file_;
-    }
+  FileStatus put(const QByteArray& bytes) {
+    if (!device_.isOpen() && !device_.open(openMode_)) return failed();
     pending_ += bytes;
     ++pendingSections_;
     return pending_.size() >= kWriteChunk ? flush() : FileStatus::success();
   }
-  FileStatus finish() override {
-    FileStatus status = flush();
-    if (file_.isOpen()) {
-      file_.close();
-      if (status.ok() && file_.error() != QFileDevice::NoError) status = failed();
-    }
-    return status;
-  }
+  // Passes on what is still pending; called once, also after a stop.
+  FileStatus finish() { return flush(); }
+  int written = 0;
 
 private:
   FileStatus failed() const {
-    const auto* file = qobject_cast<const QFileDevice*>(device_ ? device_ : &file_);
-    return FileStatus::fail(FileFailure::WriteFailed, file ? file->fileName() : QString(),
-                            device_ ? device_->errorString() : file_.errorString());
+    const auto* file = qobject_cast<const QFileDevice*>(&device_);
+    return FileStatus::fail(FileFailure::WriteFailed, file ? file->fileName() : QString(), device_.errorString());
   }
   FileStatus flush() {
     if (pending_.isEmpty()) return FileStatus::success();
-    const bool whole = device_->write(pending_) == pending_.size();
+    const bool whole = device_.write(pending_) == pending_.size();
     // Bytes that failed are dropped, not tried again: a second try after a
     // part was written would write that part twice. The buffer itself is
     // kept: fresh memory for every chunk costs a page fault per page.
@@ -109,8 +75,8 @@ private:
     return FileStatus::success();
   }
 
-  QIODevice* device_ = nullptr;
-  QFile file_;
+  QIODevice& device_;
+  const QIODevice::OpenMode openMode_;
   QByteArray pending_;
   int pendingSections_ = 0;
 };
@@ -365,7 +331,7 @@ ExportResult ReadExportOutline(const QString& outlinePath, QStringList& entries)
 
 ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folder, QIODevice& out,
                          const ExportOptions& options) {
-  StreamSink sink(out);
+  Sink sink(out);
   return runExport(entries, folder, options, sink);
 }
 
@@ -377,18 +343,25 @@ ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& fol
     return stop(result, ExportResult::Stage::Target, std::move(status), -1, entries);
   }
   if (options.append) {
-    StreamSink sink(targetPath);
+    QFile file(targetPath);
+    Sink sink(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     return runExport(entries, folder, options, sink);
   }
-  QByteArray bytes;
-  MemorySink sink(bytes);
+  // The export goes into a temporary file beside the target, which takes the
+  // target's place only when every section was written and the bytes are on
+  // the disk.
+  QSaveFile file(targetPath);
+  file.setDirectWriteFallback(false);
+  Sink sink(file, QIODevice::WriteOnly);
   ExportResult result = runExport(entries, folder, options, sink);
-  if (result.ok()) {
-    if (FileStatus status = replaceFileAtomically(targetPath, bytes); !status.ok())
-      stop(result, ExportResult::Stage::Target, std::move(status), -1, entries);
+  if (result.ok() && !file.commit()) {
+    stop(result, ExportResult::Stage::Target,
+         FileStatus::fail(FileFailure::WriteFailed, targetPath, file.errorString()), -1, entries);
   }
-  // Nothing reaches the target unless all of it does.
-  if (!result.ok()) result.sectionsWritten = 0;
+  if (!result.ok()) {
+    file.cancelWriting();
+    result.sectionsWritten = 0;
+  }
   return result;
 }
 

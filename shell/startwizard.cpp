@@ -1,6 +1,7 @@
 #include "startwizard.h"
 
 #include "japanesefont.h"
+#include "picture.h"
 #include "twips.h"
 
 #include <QFrame>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -45,19 +45,10 @@ QLabel* textLabel(QWidget* parent, const char* name, const QString& text, const 
   return label;
 }
 
-// The picture at the size its drawing declares (32 × 32), never stretched,
-// and drawn for the screen's pixel density so it stays sharp.
+// The picture at its natural size, never stretched.
 QLabel* pictureLabel(QWidget* parent, const char* name, const QString& path, QPoint place) {
-  QSvgRenderer renderer(path);
-  const QSize size = renderer.defaultSize();
-  const qreal ratio = qApp->devicePixelRatio();
-  QPixmap pixmap(size * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  {
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  }
+  const QPixmap pixmap = naturalSizePicture(path);
+  const QSize size = pixmap.deviceIndependentSize().toSize();
   auto* image = new QLabel(parent);
   image->setObjectName(QLatin1String(name));
   image->setPixmap(pixmap);

@@ -149,10 +149,13 @@ TEST_F(PlainTextExport, ReplacingWritesAllOrLeavesTheTargetAsItWas) {
   writeOutline("41 0D 0A 41 0D 0A");
   writeSections(kAbcDocument);
   writeFileBytes(target, "an older and longer text\r\n");
+  const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+  ASSERT_TRUE(QFile::setPermissions(target, ownerOnly));
   ExportOptions replace;
   replace.append = false;
   ASSERT_TRUE(ExportSections(outline, target, replace).ok());
   EXPECT_EQ(readFileBytes(target), QByteArray("abc\r\nabc\r\n"));
+  EXPECT_EQ(QFile::permissions(target), ownerOnly);  // a private text stays private
 
   writeOutline("41 0D 0A 4D 0D 0A");  // M has no section file
   const QString before = snapshotFolder(out);
