@@ -91,6 +91,14 @@ bool DocumentSession::SwitchSection() {
   return true;
 }
 
+bool DocumentSession::lockDocument(const QString& outlinePath) {
+  if (lock_.take(outlinePath) != DocumentLock::Outcome::HeldElsewhere) return true;
+  return prompts_.ask(QStringLiteral("この文書は、ほかのカルネアで開かれています。\n"
+                                     "ロックファイル：%1（%2）\n"
+                                     "両方で編集すると、互いの文章を上書きするおそれがあります。このまま開きますか？")
+                          .arg(QDir::toNativeSeparators(lock_.lockPath()), lock_.holder()));
+}
+
 bool DocumentSession::discardIfAgreed() {
   if (outline_.count() == 0) return true;
   if (!prompts_.ask(DocumentTexts::kDiscardQuestion)) return false;
@@ -107,6 +115,10 @@ void DocumentSession::NewDocument() {
   CD.FileName.clear();
   CD.Filter = DocumentTexts::kOutlineFilter;
   if (!CD.ShowSave()) return;
+  if (!lockDocument(CD.FileName)) {
+    CD.FileName.clear();
+    return;
+  }
   if (const FileStatus created = replaceFileAtomically(CD.FileName, {}); !created.ok()) {
     prompts_.inform(QStringLiteral("目次ファイルを作成できませんでした。\n%1").arg(created.message()));
     return;
@@ -120,6 +132,10 @@ void DocumentSession::OpenDocument() {
   CD.FileName.clear();
   CD.Filter = DocumentTexts::kOutlineFilter;
   if (!CD.ShowOpen()) return;
+  if (!lockDocument(CD.FileName)) {
+    CD.FileName.clear();
+    return;
+  }
   const FileStatus read = ReadOutlineFile(CD.FileName, outline_);
   if (read.failure == FileFailure::Damaged)
     prompts_.inform(read.message());
@@ -175,6 +191,10 @@ void DocumentSession::SaveDocument() {
   CD.FileName.clear();
   CD.Filter = DocumentTexts::kOutlineFilter;
   if (!CD.ShowSave()) return;
+  if (!lockDocument(CD.FileName)) {
+    CD.FileName.clear();
+    return;
+  }
   writeOutlineTo(CD.FileName, fromFolder, true);
 }
 
@@ -185,6 +205,10 @@ void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
     return;
   }
   CD.FileName = QDir(tutorialFolder).absoluteFilePath(DocumentTexts::kTutorialOutline);
+  if (!lockDocument(CD.FileName)) {
+    CD.FileName.clear();
+    return;
+  }
   const FileStatus read = ReadOutlineFile(CD.FileName, outline_);
   if (read.failure == FileFailure::Damaged)
     prompts_.inform(read.message());
@@ -193,6 +217,13 @@ void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
 }
 
 bool DocumentSession::ExitProgram() {
+  if (!exitProgram()) return false;
+  // The program ends: the document folder is free for the next copy.
+  lock_.release();
+  return true;
+}
+
+bool DocumentSession::exitProgram() {
   if (!prompts_.ask(DocumentTexts::kExitQuestion)) return false;
 
   if (!editor_.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "commondialog.h"
 #include "documentfolder.h"
+#include "documentlock.h"
 #include "filestatus.h"
 
 #include <QString>
@@ -69,8 +70,16 @@ public:
   // Where the section files of the open document lie.
   DocumentFolder documentFolder() const;
 
+  // The lock this copy holds on the open document's folder.
+  const DocumentLock& lock() const { return lock_; }
+
 private:
+  bool exitProgram();
   bool discardIfAgreed();
+  // Takes the lock of the document's folder; when another copy holds it, asks
+  // whether to open the document all the same. False: the user cancelled.
+  bool lockDocument(const QString& outlinePath);
+  DocumentLock lock_;
   void selectCurrentAgain();
   // Writes the outline to path and the backup beside it when asked; carries
   // the section files along from fromFolder when path lies in another folder.

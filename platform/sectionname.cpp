@@ -70,6 +70,7 @@ SectionNameCheck checkSectionName(QStringView entryText, QStringView outlineFile
     return refuse(SectionNameCheck::TooLong);
 
   if (entryText.compare(QStringView(kBackupFileName), Qt::CaseInsensitive) == 0 ||
+      entryText.compare(QStringView(u"CNE_Lock_File.LCK"), Qt::CaseInsensitive) == 0 ||
       (!outlineFileName.isEmpty() && entryText.compare(outlineFileName, Qt::CaseInsensitive) == 0))
     return refuse(SectionNameCheck::ReservedFileName, entryText.toString());
 
@@ -106,7 +107,7 @@ QString SectionNameCheck::message() const {
     return QStringLiteral("項目名に保存できない文字が含まれています：%1\n別の文字に置き換えてください。")
         .arg(offending);
   case ReservedFileName:
-    return QStringLiteral("「%1」は目次ファイルまたはバックアップファイルの名前のため、項目名に使えません。")
+    return QStringLiteral("「%1」は目次ファイル、バックアップファイルまたはロックファイルの名前のため、項目名に使えません。")
         .arg(offending);
   }
   return {};

@@ -6,7 +6,10 @@
 #include "sectionfile.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLockFile>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -288,6 +291,71 @@ TEST_F(Session, ExitRefusesWhereSomethingWouldBeLost) {
   outline.removeAll();
   prompts.yes();
   EXPECT_TRUE(session.ExitProgram());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Session, ASecondCopyIsWarnedByTheLockAndMayOpenAnyway) {
+  MemoryOutline otherOutline;
+  MemoryEditor otherEditor;
+  ScriptedPrompts otherPrompts;
+  CommonDialog otherCd{otherPrompts};
+  DocumentSession first{otherOutline, otherEditor, otherPrompts, otherCd};
+  otherPrompts.file(doc + "/doc.cne");
+  first.OpenDocument();
+  ASSERT_TRUE(first.lock().held());
+  EXPECT_TRUE(QFile::exists(doc + "/CNE_Lock_File.LCK"));
+
+  outline.removeAll();
+  prompts.file(doc + "/doc.cne").no();
+  session.OpenDocument();
+  ASSERT_EQ(prompts.log.size(), 2);
+  EXPECT_TRUE(prompts.log[1].startsWith("ask: この文書は、ほかのカルネアで開かれています。\nロックファイル："));
+  EXPECT_TRUE(prompts.log[1].contains("CNE_Lock_File.LCK（プロセス " + QString::number(QCoreApplication::applicationPid())));
+  EXPECT_EQ(outline.count(), 0);
+  EXPECT_EQ(cd.FileName, "");
+
+  prompts.file(doc + "/doc.cne").yes();
+  session.OpenDocument();
+  EXPECT_EQ(outline.count(), 4);
+  EXPECT_FALSE(session.lock().held());
+
+  // Once the first copy has ended, the next open takes the lock quietly.
+  otherPrompts.yes();
+  ASSERT_TRUE(first.ExitProgram());
+  EXPECT_FALSE(first.lock().held());
+  prompts.log.clear();
+  prompts.yes().file(doc + "/doc.cne");
+  session.OpenDocument();
+  EXPECT_EQ(prompts.log.size(), 2);
+  EXPECT_TRUE(session.lock().held());
+}
+
+TEST_F(Session, ALockLeftByAnEndedProcessIsTakenOver) {
+  {
+    // A lock file as a copy that was killed leaves it, naming a process that no longer runs.
+    QLockFile left(doc + "/CNE_Lock_File.LCK");
+    ASSERT_TRUE(left.tryLock(0));
+    QProcess ended;
+    ended.start("true");
+    ended.waitForFinished();
+    const qint64 deadPid = ended.processId() ? ended.processId() : 999999;
+    QFile file(doc + "/CNE_Lock_File.LCK");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    lines[0] = QByteArray::number(deadPid ? deadPid : 999999);
+    left.unlock();
+    writeFileBytes(doc + "/CNE_Lock_File.LCK", lines.join('\n'));
+  }
+  outline.removeAll();
+  prompts.file(doc + "/doc.cne");
+  session.OpenDocument();
+  EXPECT_EQ(prompts.log, QStringList{"open: カルネアファイル(*.CNE)|*.CNE|"});
+  EXPECT_TRUE(session.lock().held());
+  EXPECT_EQ(outline.count(), 4);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(Edits, AddPlacesAfterTheSelectionAndRefusesUsedOrUnfitNames) {
       "inform: すでに使われている項目名です。別の名前を設定してください。", "inform: 目次名を入力してください",
       "inform: 階層には 0 以上の整数を入力してください。",
       "inform: 項目名に使えない文字が含まれています：/\n項目名はファイル名になるため、\\ / : * ? \" < > | と制御文字は使えません。",
-      "inform: 「DOC.CNE」は目次ファイルまたはバックアップファイルの名前のため、項目名に使えません。",
+      "inform: 「DOC.CNE」は目次ファイル、バックアップファイルまたはロックファイルの名前のため、項目名に使えません。",
       "inform: 項目名が長すぎます。ファイル名にできるのは 255 バイト（255 文字）までです。"}));
   EXPECT_EQ(outline.count(), 4);
   EXPECT_FALSE(QFile::exists(doc + "/a"));

@@ -51,6 +51,7 @@ TEST(SectionName, PortableRule) {
       {QStringLiteral("顔😀"), P::Unrepresentable, QStringLiteral("「😀」(U+1F600)")},
       {QStringLiteral("波〜"), P::Unrepresentable, QStringLiteral("「〜」(U+301C)")},
       {QStringLiteral("cne_backup_file.bup"), P::ReservedFileName, QStringLiteral("cne_backup_file.bup")},
+      {QStringLiteral("CNE_Lock_File.lck"), P::ReservedFileName, QStringLiteral("CNE_Lock_File.lck")},
   };
   for (const Case& c : cases) {
     const SectionNameCheck check = checkSectionName(c.name);

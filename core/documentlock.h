@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// The lock file a document folder holds while a copy of カルネア has the
+// document open, so that a second copy does not silently overwrite the
+// sections of the first. No entry may take its name.
+inline constexpr char16_t kLockFileName[] = u"CNE_Lock_File.LCK";
+
+class DocumentLock {
+public:
+  enum class Outcome {
+    Taken,          // this copy holds the folder now
+    HeldElsewhere,  // another running copy holds it; holder() says which
+    NotPossible,    // the folder takes no lock file (read-only, for instance)
+  };
+
+  DocumentLock();
+  ~DocumentLock();
+
+  // Takes the lock of the folder that holds the outline file, giving up the
+  // lock held before (also when the new one cannot be taken). A lock left
+  // behind by a process that no longer runs is taken over.
+  Outcome take(const QString& outlinePath);
+  void release();
+
+  // The lock file last asked for, and who holds it ("プロセス 1234（host）").
+  QString lockPath() const { return path_; }
+  QString holder() const { return holder_; }
+  bool held() const;
+
+private:
+  std::unique_ptr<QLockFile> lock_;
+  QString path_;
+  QString holder_;
+};
