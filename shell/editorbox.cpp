@@ -18,6 +18,8 @@ void EditorBox::setText(const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   setPlainText(t);
-  // The caret at the start, nothing selected, the view at the top.
+  // The caret at the start, nothing selected, the view at the top; and
+  // nothing typed yet, which is what the recovery copy watches.
   moveCursor(QTextCursor::Start);
+  document()->setModified(false);
 }

@@ -14,5 +14,6 @@ public:
   QString text() const override;
   bool isEmpty() const override { return document()->isEmpty(); }
   void setText(const QString& text) override;
-  void clear() override { QPlainTextEdit::clear(); }
+  // Emptied, and nothing typed since: an empty editor has nothing to keep.
+  void clear() override { setText(QString()); }
 };

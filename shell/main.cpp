@@ -65,5 +65,6 @@ int main(int argc, char* argv[]) {
   case StartChoice::None:
     break;
   }
+  main.offerRecovery();
   return app.exec();
 }

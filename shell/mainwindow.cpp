@@ -5,6 +5,7 @@
 #include "appearance.h"
 #include "outlinewindow.h"
 #include "plaintextexport.h"
+#include "recoveryfile.h"
 #include "screenplace.h"
 #include "settingsfile.h"
 #include "versiondialog.h"
@@ -16,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStyle>
+#include <QTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -129,10 +132,31 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   ReadSettings();
 
   // The outline window drives the section switch.
-  mokuji->onSwitch = [this] { session.SwitchSection(); };
+  mokuji->onSwitch = [this] {
+    session.SwitchSection();
+    settleRecovery();
+  };
   // A right click opens the edit dialog; a click while a move is pending, the move dialog.
-  mokuji->onEditRequest = [this] { openEditDialog(edits, mokuji); };
-  mokuji->onMoveTarget = [this] { openMoveDialog(edits, mokuji); };
+  mokuji->onEditRequest = [this] {
+    openEditDialog(edits, mokuji);
+    settleRecovery();
+  };
+  mokuji->onMoveTarget = [this] {
+    openMoveDialog(edits, mokuji);
+    settleRecovery();
+  };
+
+  recoveryPath = RecoveryFilePath();
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setSingleShot(true);
+  recoveryTimer_->setInterval(3000);
+  connect(recoveryTimer_, &QTimer::timeout, this, &frmMain::keepRecoveryCopy);
+  connect(txtMain, &QPlainTextEdit::textChanged, this, [this] {
+    if (txtMain->document()->isModified()) recoveryTimer_->start();
+  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) keepRecoveryCopy();
+  });
   session.checkFront = [this] { mokuji->chkFront->setChecked(true); };
 }
 
@@ -189,9 +213,11 @@ void frmMain::runCommand(Command command) {
   switch (command) {
   case Command::NewDocument:
     session.NewDocument();
+    settleRecovery();
     break;
   case Command::OpenDocument:
     session.OpenDocument();
+    settleRecovery();
     break;
   case Command::SaveDocument:
     session.SaveDocument();
@@ -336,6 +362,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
   }
   // Exit ends the program at once: every window closes without questions.
   exiting_ = true;
+  recoveryTimer_->stop();
+  RemoveRecoveryFile(recoveryPath);
   event->accept();
   mokuji->closeForExit();
   QCoreApplication::quit();
@@ -452,4 +480,38 @@ void frmMain::ReadSettings() {
     restoredMain_ = mainPlace;
     setGeometry(mainPlace);
   }
+}
+
+void frmMain::keepRecoveryCopy() {
+  recoveryTimer_->stop();
+  if (exiting_ || !txtMain->document()->isModified() || txtMain->isEmpty()) return;
+  WriteRecoveryFile(recoveryPath, {CD.FileName, session.CurrentSection, txtMain->text()});
+}
+
+void frmMain::settleRecovery() {
+  if (txtMain->document()->isModified()) return;
+  recoveryTimer_->stop();
+  RemoveRecoveryFile(recoveryPath);
+}
+
+void frmMain::offerRecovery() {
+  const std::optional<RecoveryCopy> copy = ReadRecoveryFile(recoveryPath);
+  if (!copy || copy->text.isEmpty()) return;
+  // A copy of another document waits until that document is opened at a start.
+  if (CD.FileName.isEmpty() || QFileInfo(copy->documentPath) != QFileInfo(CD.FileName)) return;
+  const int index = copy->section.isEmpty() ? -1 : mokuji->indexOf(copy->section);
+  if (!copy->section.isEmpty() && index < 0) return;
+  const QString where = copy->section.isEmpty() ? QStringLiteral("どの項目にも保存されていない文章")
+                                                : QStringLiteral("「%1」の文章").arg(copy->section);
+  if (!prompts_.ask(QStringLiteral("前回カルネアが正しく終了しなかったため、%1が保存されずに残っています。\n"
+                                   "編集欄に戻しますか？")
+                        .arg(where))) {
+    RemoveRecoveryFile(recoveryPath);
+    return;
+  }
+  mokuji->select(index);
+  session.CurrentSection = copy->section;
+  txtMain->setText(copy->text);
+  // Still unsaved: it reaches its section at the next switch or at exit.
+  txtMain->document()->setModified(true);
 }

@@ -12,6 +12,7 @@
 class EditorBox;
 class QFrame;
 class QLabel;
+class QTimer;
 class frmMokuji;
 
 // The window in which the user writes: the editor, a toolbar of eleven
@@ -60,6 +61,15 @@ public:
   // Where the settings file is read and written.
   QString settingsPath() const;
 
+  // The recovery copy of text typed since the last save: kept a few seconds
+  // after typing pauses and when the program loses the focus, removed once
+  // the text is saved. offerRecovery runs after the start command opened a
+  // document and offers a copy left by a crash for that document.
+  void keepRecoveryCopy();
+  void settleRecovery();
+  void offerRecovery();
+  QString recoveryPath;
+
   // The folder of the tutorial document.
   QString tutorialFolder() const;
 
@@ -105,6 +115,7 @@ private:
   std::array<QPoint, CommandCount> labelPlaces_{};
   bool exiting_ = false;
   bool placedOnScreen_ = false;
+  QTimer* recoveryTimer_;
   void applyColours();
   qint32 backColor_;
   qint32 textColor_;
