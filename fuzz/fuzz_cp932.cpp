@@ -1,0 +1,97 @@
+// Code page 932 decoder and encoder against hostile bytes and hostile text.
+
+#include "cp932.h"
+#include "fuzzcheck.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+bool isLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The character an encoder failure should name: a whole pair for a valid
+// surrogate pair, the lone unit otherwise.
+char32_t characterAt(const QString& text, qsizetype index) {
+  const char16_t unit = text.at(index).unicode();
+  if (QChar::isHighSurrogate(unit) && index + 1 < text.size() && text.at(index + 1).isLowSurrogate())
+    return QChar::surrogateToUcs4(unit, text.at(index + 1).unicode());
+  return unit;
+}
+
+void checkEncoding(const QString& text, qsizetype headroom) {
+  const Cp932Encoded encoded = Cp932::encode(text, headroom);
+  FUZZ_CHECK(Cp932::canEncode(text) == encoded.ok());
+  if (encoded.ok()) {
+    FUZZ_CHECK(encoded.bytes.size() >= headroom);
+    for (qsizetype i = 0; i < headroom; ++i) FUZZ_CHECK(encoded.bytes.at(i) == 0);
+    // Whatever the encoder writes must read back as exactly the text: a
+    // look-alike written silently would change the user's words on disk.
+    const Cp932Decoded back = Cp932::decode(QByteArrayView(encoded.bytes).sliced(headroom));
+    FUZZ_CHECK(!back.damaged());
+    FUZZ_CHECK(back.text == text);
+    return;
+  }
+  FUZZ_CHECK(encoded.bytes.isEmpty());
+  FUZZ_CHECK(encoded.badIndex >= 0 && encoded.badIndex < text.size());
+  FUZZ_CHECK(encoded.badCharacter == characterAt(text, encoded.badIndex));
+  // The failure must name the first unrepresentable character, not any.
+  FUZZ_CHECK(Cp932::canEncode(QStringView(text).left(encoded.badIndex)));
+  FUZZ_CHECK(!Cp932::describeCharacter(encoded.badCharacter).isEmpty());
+}
+
+void checkDecoding(QByteArrayView bytes) {
+  const Cp932Decoded decoded = Cp932::decode(bytes);
+  FUZZ_CHECK(decoded.damaged() == (decoded.invalidCount > 0));
+  if (decoded.damaged()) FUZZ_CHECK(decoded.firstInvalidByte < bytes.size());
+  // No valid code stands for U+FFFD, so every one in the text is a marker.
+  FUZZ_CHECK(decoded.text.count(QChar(0xFFFD)) == decoded.invalidCount);
+  FUZZ_CHECK(decoded.text.size() <= bytes.size());
+
+  checkEncoding(decoded.text, 0);
+  if (decoded.damaged()) return;
+
+  // Valid input splits into codes unambiguously. The decoder must treat each
+  // code on its own, and where every code round-trips alone, the whole input
+  // must come back byte for byte: a saved file that the user did not change
+  // keeps its bytes.
+  QString joined;
+  bool allRoundTrip = true;
+  for (qsizetype i = 0; i < bytes.size();) {
+    const qsizetype length = isLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
+    FUZZ_CHECK(i + length <= bytes.size());
+    const QByteArrayView code = bytes.sliced(i, length);
+    const Cp932Decoded alone = Cp932::decode(code);
+    FUZZ_CHECK(!alone.damaged());
+    FUZZ_CHECK(alone.text.size() >= 1 && alone.text.size() <= 2);
+    joined += alone.text;
+    const Cp932Encoded again = Cp932::encode(alone.text);
+    if (!again.ok() || QByteArrayView(again.bytes) != code) allRoundTrip = false;
+    i += length;
+  }
+  FUZZ_CHECK(joined == decoded.text);
+  if (allRoundTrip) {
+    const Cp932Encoded again = Cp932::encode(decoded.text);
+    FUZZ_CHECK(again.ok());
+    FUZZ_CHECK(QByteArrayView(again.bytes) == bytes);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  checkDecoding(bytes);
+
+  // The same bytes read as UTF-16 reach text the decoder never produces:
+  // lone surrogates, characters outside the code page, private use.
+  QString text;
+  for (size_t i = 0; i + 1 < size; i += 2) text.append(QChar(char16_t(data[i] | (data[i + 1] << 8))));
+  checkEncoding(text, static_cast<qsizetype>(size % 4));
+  return 0;
+}
