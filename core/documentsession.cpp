@@ -91,12 +91,22 @@ bool DocumentSession::SwitchSection() {
   return true;
 }
 
-bool DocumentSession::lockDocument(const QString& outlinePath) {
-  if (lock_.take(outlinePath) != DocumentLock::Outcome::HeldElsewhere) return true;
-  return prompts_.ask(QStringLiteral("この文書は、ほかのカルネアで開かれています。\n"
+bool DocumentSession::lockDocument() {
+  if (lock_.take(CD.FileName) != DocumentLock::Outcome::HeldElsewhere) return true;
+  const bool anyway = prompts_.ask(QStringLiteral("この文書は、ほかのカルネアで開かれています。\n"
                                      "ロックファイル：%1（%2）\n"
                                      "両方で編集すると、互いの文章を上書きするおそれがあります。このまま開きますか？")
                           .arg(QDir::toNativeSeparators(lock_.lockPath()), lock_.holder()));
+  if (!anyway) CD.FileName.clear();
+  return anyway;
+}
+
+void DocumentSession::readChosenOutline(const QString& failureMessage) {
+  const FileStatus read = ReadOutlineFile(CD.FileName, outline_);
+  if (read.failure == FileFailure::Damaged)
+    prompts_.inform(read.message());
+  else if (!read.ok())
+    prompts_.inform(failureMessage.contains(u"%1") ? failureMessage.arg(read.message()) : failureMessage);
 }
 
 bool DocumentSession::discardIfAgreed() {
@@ -115,10 +125,7 @@ void DocumentSession::NewDocument() {
   CD.FileName.clear();
   CD.Filter = DocumentTexts::kOutlineFilter;
   if (!CD.ShowSave()) return;
-  if (!lockDocument(CD.FileName)) {
-    CD.FileName.clear();
-    return;
-  }
+  if (!lockDocument()) return;
   if (const FileStatus created = replaceFileAtomically(CD.FileName, {}); !created.ok()) {
     prompts_.inform(QStringLiteral("目次ファイルを作成できませんでした。\n%1").arg(created.message()));
     return;
@@ -132,15 +139,8 @@ void DocumentSession::OpenDocument() {
   CD.FileName.clear();
   CD.Filter = DocumentTexts::kOutlineFilter;
   if (!CD.ShowOpen()) return;
-  if (!lockDocument(CD.FileName)) {
-    CD.FileName.clear();
-    return;
-  }
-  const FileStatus read = ReadOutlineFile(CD.FileName, outline_);
-  if (read.failure == FileFailure::Damaged)
-    prompts_.inform(read.message());
-  else if (!read.ok())
-    prompts_.inform(QStringLiteral("目次ファイルを開けませんでした。\n%1").arg(read.message()));
+  if (!lockDocument()) return;
+  readChosenOutline(QStringLiteral("目次ファイルを開けませんでした。\n%1"));
 }
 
 void DocumentSession::carrySections(const QString& fromFolder, const QString& toFolder) {
@@ -191,10 +191,7 @@ void DocumentSession::SaveDocument() {
   CD.FileName.clear();
   CD.Filter = DocumentTexts::kOutlineFilter;
   if (!CD.ShowSave()) return;
-  if (!lockDocument(CD.FileName)) {
-    CD.FileName.clear();
-    return;
-  }
+  if (!lockDocument()) return;
   writeOutlineTo(CD.FileName, fromFolder, true);
 }
 
@@ -205,15 +202,8 @@ void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
     return;
   }
   CD.FileName = QDir(tutorialFolder).absoluteFilePath(DocumentTexts::kTutorialOutline);
-  if (!lockDocument(CD.FileName)) {
-    CD.FileName.clear();
-    return;
-  }
-  const FileStatus read = ReadOutlineFile(CD.FileName, outline_);
-  if (read.failure == FileFailure::Damaged)
-    prompts_.inform(read.message());
-  else if (!read.ok())
-    prompts_.inform(DocumentTexts::kTutorialMissing);
+  if (!lockDocument()) return;
+  readChosenOutline(DocumentTexts::kTutorialMissing);
 }
 
 bool DocumentSession::ExitProgram() {

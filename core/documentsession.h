@@ -76,9 +76,13 @@ public:
 private:
   bool exitProgram();
   bool discardIfAgreed();
-  // Takes the lock of the document's folder; when another copy holds it, asks
-  // whether to open the document all the same. False: the user cancelled.
-  bool lockDocument(const QString& outlinePath);
+  // Takes the lock of the chosen document's folder; when another copy holds
+  // it, asks whether to open the document all the same. False: the user
+  // cancelled, and the document path is empty again.
+  bool lockDocument();
+  // Reads the chosen outline file into the outline. A damaged file opens with
+  // a warning; any other failure shows failureMessage (%1, where present, is the reason).
+  void readChosenOutline(const QString& failureMessage);
   DocumentLock lock_;
   void selectCurrentAgain();
   // Writes the outline to path and the backup beside it when asked; carries
