@@ -65,9 +65,13 @@ FileStatus ReadSectionFile(const QString& entryText, SectionRecord& record, cons
   record.text.clear();
   if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
 
+  // A section is a file of the document folder itself: a symbolic link could
+  // lead anywhere on the machine, so it is not followed.
+  const QString path = where.filePath(entryText);
+  if (QFileInfo(path).isSymLink()) return FileStatus::fail(FileFailure::NotAFile, entryText);
   // Only the record is read; whatever lies behind it is never looked at.
   QByteArray bytes;
-  const FileStatus read = readFilePrefix(where.filePath(entryText), 2 + kMaxSectionBytes, bytes);
+  const FileStatus read = readFilePrefix(path, 2 + kMaxSectionBytes, bytes);
   if (!read.ok()) return named(read, entryText);
   if (bytes.isEmpty()) return FileStatus::success();
   if (bytes.size() == 1) {
