@@ -386,18 +386,16 @@ void frmMain::applyColours() {
   }
 }
 
-void frmMain::ChooseBackColor() {
+void frmMain::chooseColour(qint32& colour) {
   // A cancelled dialog changes no colour.
   if (!CD.ShowColor()) return;
-  backColor_ = static_cast<qint32>(CD.Color);
+  colour = static_cast<qint32>(CD.Color);
   applyColours();
 }
 
-void frmMain::ChooseTextColor() {
-  if (!CD.ShowColor()) return;
-  textColor_ = static_cast<qint32>(CD.Color);
-  applyColours();
-}
+void frmMain::ChooseBackColor() { chooseColour(backColor_); }
+
+void frmMain::ChooseTextColor() { chooseColour(textColor_); }
 
 void frmMain::AskFontSize() {
   const std::optional<QString> answer = prompts_.input(QStringLiteral("フォントサイズを入力して下さい"), QString(), QString());

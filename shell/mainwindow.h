@@ -117,6 +117,7 @@ private:
   bool placedOnScreen_ = false;
   QTimer* recoveryTimer_;
   void applyColours();
+  void chooseColour(qint32& colour);
   qint32 backColor_;
   qint32 textColor_;
   QString settingsFolder_;  // empty: the program's folder

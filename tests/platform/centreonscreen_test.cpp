@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,12 +64,6 @@ TEST(CentreOnScreen, RoundsSizesHalfToEven) {
   for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
 }
 
-std::string text(QPoint p) {
-  return QString::asprintf("%d,%d", p.x(), p.y()).toStdString();
-}
-std::string text(QSize s) {
-  return QString::asprintf("%dx%d", s.width(), s.height()).toStdString();
-}
 
 QRect primaryScreenRect() {
   return QGuiApplication::primaryScreen()->geometry();

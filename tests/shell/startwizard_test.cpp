@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,16 +27,6 @@ static void PrintTo(StartChoice choice, std::ostream* os) {
 
 namespace {
 
-// Readable failure output for places and sizes.
-std::string text(QRect r) {
-  return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
-}
-std::string text(QPoint p) {
-  return QString::asprintf("%d,%d", p.x(), p.y()).toStdString();
-}
-std::string text(QSize s) {
-  return QString::asprintf("%dx%d", s.width(), s.height()).toStdString();
-}
 
 QWidget* control(const frmStart& wizard, const char* name) {
   auto* widget = wizard.findChild<QWidget*>(QLatin1String(name));

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,16 +31,6 @@
 
 namespace {
 
-// Readable failure output for places and sizes.
-std::string text(QRect r) {
-  return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
-}
-std::string text(QPoint p) {
-  return QString::asprintf("%d,%d", p.x(), p.y()).toStdString();
-}
-std::string text(QSize s) {
-  return QString::asprintf("%dx%d", s.width(), s.height()).toStdString();
-}
 
 template <typename T = QWidget>
 T* control(const QWidget& dialog, const char* name) {

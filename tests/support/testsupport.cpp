@@ -57,3 +57,7 @@ QString snapshotFolder(const QString& path) {
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '[' << toHex(bytes) << ']'; }
+
+std::string text(QRect r) { return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString(); }
+std::string text(QPoint p) { return QString::asprintf("%d,%d", p.x(), p.y()).toStdString(); }
+std::string text(QSize s) { return QString::asprintf("%dx%d", s.width(), s.height()).toStdString(); }

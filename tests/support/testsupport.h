@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <ostream>
@@ -17,6 +20,11 @@ void writeFileBytes(const QString& path, const QByteArray& bytes);
 
 // Every file name and its bytes under a folder, for "nothing else changed" checks.
 QString snapshotFolder(const QString& path);
+
+// Places and sizes as readable text, for failure output: "x,y wxh", "x,y", "wxh".
+std::string text(QRect r);
+std::string text(QPoint p);
+std::string text(QSize s);
 
 // Readable failure output for Qt types.
 void PrintTo(const QString& text, std::ostream* os);
