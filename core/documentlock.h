@@ -34,6 +34,9 @@ public:
   bool held() const;
 
 private:
+  // Removes what a copy that ended while taking the lock left behind;
+  // true when something was removed and taking the lock is worth a retry.
+  bool clearLeftovers(QLockFile& lock);
   std::unique_ptr<QLockFile> lock_;
   QString path_;
   QString holder_;

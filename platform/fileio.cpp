@@ -16,7 +16,29 @@
 namespace {
 
 #ifdef Q_OS_UNIX
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The reasons a writer meets in practice, in Japanese; the system's own text
+// (in English under most locales) for the rest.
+QString systemReason(int error) {
+  switch (error) {
+  case ENOSPC:
+    return QStringLiteral("ディスクの空き容量が足りません");
+  case EDQUOT:
+    return QStringLiteral("ディスクの使用量の上限に達しています");
+  case EFBIG:
+    return QStringLiteral("ファイルの大きさの上限を超えます");
+  case EACCES:
+  case EPERM:
+    return QStringLiteral("アクセスが許可されていません");
+  case EROFS:
+    return QStringLiteral("読み取り専用の場所です");
+  case ENOENT:
+    return QStringLiteral("ファイルまたはフォルダが見つかりません");
+  case EIO:
+    return QStringLiteral("ディスクの読み書きに失敗しました");
+  default:
+    return QString::fromLocal8Bit(std::strerror(error));
+  }
+}
 #endif
 
 // A path can hold a plain file, nothing, a dangling link, or something else.
@@ -29,8 +51,26 @@ FileStatus readFilePrefix(const QString& path, qint64 maxBytes, QByteArray& out)
   const QFileInfo info(path);
   if (!standsThere(info)) return FileStatus::fail(FileFailure::Missing, path);
   if (info.isDir()) return FileStatus::fail(FileFailure::NotAFile, path);
-  QFile file(path);
+  QFile file;
+#ifdef Q_OS_UNIX
+  // Only a plain file is read. A named pipe would make the open wait for a
+  // writer forever, and a device such as /dev/zero never ends; the check is
+  // made on what was opened, so nothing can be swapped in between.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return FileStatus::fail(FileFailure::ReadFailed, path, systemReason(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FileStatus::fail(FileFailure::NotAFile, path);
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+  }
+#else
+  file.setFileName(path);
   if (!file.open(QIODevice::ReadOnly)) return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+#endif
   if (maxBytes < 0) {
     out = file.readAll();
   } else {

@@ -17,6 +17,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,8 +119,16 @@ private:
 #ifdef Q_OS_UNIX
     if ((folderFd_ < 0 && folderFd_ != AT_FDCWD) || !isValidSectionName(entryText, folder_.outlineFileName))
       return false;
-    const int fd = ::openat(folderFd_, QFile::encodeName(entryText).constData(), O_RDONLY | O_CLOEXEC);
+    // A link, a pipe or a device is left to ReadSectionFile, which refuses
+    // it: a link could lead out of the folder and a pipe could wait forever.
+    const int fd = ::openat(folderFd_, QFile::encodeName(entryText).constData(),
+                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return false;
+    }
     char* const data = buffer_.data();
     qsizetype got = 0;
     bool failed = false;
