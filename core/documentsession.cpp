@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 namespace {
@@ -105,6 +106,11 @@ void DocumentSession::readChosenOutline(const QString& failureMessage) {
   const FileStatus read = ReadOutlineFile(CD.FileName, outline_);
   if (read.failure == FileFailure::Damaged)
     prompts_.inform(read.message());
+  else if (read.failure == FileFailure::TooManyEntries)
+    prompts_.inform(read.message() +
+                    QStringLiteral("\n最初の %1 項目を開きました。保存または終了すると、それより後の項目は目次ファイルから外れます"
+                                   "（本文ファイルは残ります）。")
+                        .arg(QLocale(QLocale::Japanese).toString(read.amount)));
   else if (!read.ok())
     prompts_.inform(failureMessage.contains(u"%1") ? failureMessage.arg(read.message()) : failureMessage);
 }

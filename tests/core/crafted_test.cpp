@@ -110,7 +110,9 @@ TEST_F(Crafted, FortyThousandLinesStopAtTheLimitWithAMessage) {
   session.OpenDocument();
   EXPECT_EQ(outline.count(), OutlineList::kMaxEntries);
   ASSERT_EQ(prompts.log.size(), 2);
+  EXPECT_TRUE(prompts.log[1].startsWith(QStringLiteral("inform: 目次ファイル「")));
   EXPECT_TRUE(prompts.log[1].contains(QStringLiteral("32,767 項目まで")));
+  EXPECT_TRUE(prompts.log[1].contains(QStringLiteral("最初の 32,767 項目を開きました")));
 }
 
 }  // namespace
