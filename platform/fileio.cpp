@@ -204,3 +204,7 @@ bool isSameFile(const QString& a, const QString& b) {
   return fa.exists() && fb.exists() && fa.canonicalFilePath().compare(fb.canonicalFilePath(), Qt::CaseInsensitive) == 0;
 #endif
 }
+
+bool isInstalledProgramFolder(const QString& folder) {
+  return !folder.isEmpty() && QFileInfo::exists(folder + u'/' + QString::fromUtf16(kInstalledMarkerName));
+}

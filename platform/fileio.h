@@ -32,3 +32,9 @@ FileStatus deleteExactlyOneFile(const QString& path);
 // Whether two paths name one and the same existing file (two names that differ
 // only in letter case on a file system that ignores case, or two links).
 bool isSameFile(const QString& a, const QString& b);
+
+// The file the package installs beside the program. A program folder that
+// holds it belongs to the system, even for the administrator, who could write
+// there: the settings and the tutorial's edits then go to the user's folders.
+inline constexpr char16_t kInstalledMarkerName[] = u"carnea-installed";
+bool isInstalledProgramFolder(const QString& folder);

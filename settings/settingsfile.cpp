@@ -168,7 +168,8 @@ QString FormatSettingsFloat(float value) {
 }
 
 QString SettingsFilePath(const QString& programFolder) {
-  const QString folder = folderTakesFiles(programFolder) ? programFolder : perUserFolder();
+  const QString folder =
+      !isInstalledProgramFolder(programFolder) && folderTakesFiles(programFolder) ? programFolder : perUserFolder();
   return QDir(folder).filePath(kFileName);
 }
 

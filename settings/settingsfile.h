@@ -56,7 +56,8 @@ int ParseSettings(const QByteArray& bytes, DisplaySettings& out);
 // such form and give the empty text, which makes the reader stop at that line.
 QString FormatSettingsFloat(float value);
 
-// Where cne.ini lies: in programFolder when a file can be created there, else
+// Where cne.ini lies: in programFolder when a file can be created there and
+// the folder is not an installed program's (isInstalledProgramFolder), else
 // in the per-user configuration folder
 // (QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)). The
 // test creates and removes a temporary file, since file permissions alone do

@@ -5,10 +5,13 @@
 #include "mainwindow.h"
 #include "qtprompts.h"
 #include "startwizard.h"
+#include "tutorialcopy.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include <cstdio>
@@ -25,6 +28,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("カルネア"));
   QApplication::setApplicationVersion(QStringLiteral(CARNEA_DISPLAY_VERSION));
+  // Lets the desktop match the windows to the installed menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("carnea"));
   // The program ends through Exit only, never because a window closed.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -59,9 +64,18 @@ int main(int argc, char* argv[]) {
   case StartChoice::Open:
     main.session.OpenDocument();
     break;
-  case StartChoice::Tutorial:
-    main.session.OpenTutorial(main.tutorialFolder());
+  case StartChoice::Tutorial: {
+    // Installed, the program's folder takes no edits: the tutorial opens from
+    // a copy of the writer's own.
+    const QString installed = main.tutorialFolder();
+    const TutorialFolderChoice tutorial = chooseTutorialFolder(
+        installed, isProgramFolderWritable(installed),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDateTime::currentDateTime());
+    if (!tutorial.error.isEmpty()) prompts.inform(tutorial.error);
+    if (!tutorial.notice.isEmpty()) prompts.inform(tutorial.notice);
+    if (!tutorial.folder.isEmpty()) main.session.OpenTutorial(tutorial.folder);
     break;
+  }
   case StartChoice::None:
     break;
   }

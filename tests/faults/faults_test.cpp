@@ -1,6 +1,6 @@
 // The fault campaigns, short: each must end without a crash, a damaged file
-// or a lost text. The closing table of the whole run is written to
-// faults-table.txt in the build folder, which scripts/test prints.
+// or a lost text. Each adds its row to faults-table.txt in the build folder,
+// which scripts/test prints as the closing table.
 
 #include "campaigns.h"
 #include "documentlock.h"
@@ -21,23 +21,25 @@
 
 namespace {
 
-QList<FaultTally>& tallies() {
-  static QList<FaultTally> all;
-  return all;
-}
-
 class FaultCampaigns : public ::testing::Test {
 protected:
   QTemporaryDir temp;
   QString previousDir = QDir::currentPath();
 
   void TearDown() override { QDir::setCurrent(previousDir); }
-  static void TearDownTestSuite() {
-    QFile table(QStringLiteral(CARNEA_FAULTS_TABLE));
-    if (table.open(QIODevice::WriteOnly | QIODevice::Truncate)) table.write(formatTable(tallies()).toUtf8());
-  }
   void expectClean(const FaultTally& t, qint64 minimumFaults) {
-    tallies() << t;
+    // ctest runs each test in a process of its own: every campaign adds its
+    // row, and scripts/test prints them as one table.
+    QFile table(QStringLiteral(CARNEA_FAULTS_TABLE));
+    if (table.open(QIODevice::Append))
+      table.write(QStringLiteral("%1|%2|%3|%4|%5|%6\n")
+                      .arg(t.name)
+                      .arg(t.inputs)
+                      .arg(t.faults)
+                      .arg(t.crashes)
+                      .arg(t.damaged)
+                      .arg(t.wordsLost)
+                      .toUtf8());
     EXPECT_TRUE(t.clean()) << formatTable({t}).toStdString();
     EXPECT_GT(t.inputs, 0);
     EXPECT_GE(t.faults, minimumFaults) << formatTable({t}).toStdString();

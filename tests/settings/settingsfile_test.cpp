@@ -417,6 +417,11 @@ TEST_F(SettingsPath, AWritableProgramFolderHoldsTheFile) {
   EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+TEST_F(SettingsPath, AnInstalledProgramFolderSendsTheFileToThePerUserFolderEvenWhenWritable) {
+  writeFileBytes(program.filePath(QStringLiteral("carnea-installed")), {});
+  EXPECT_EQ(SettingsFilePath(program.path()), QDir(perUser).filePath(QStringLiteral("cne.ini")));
+}
+
 TEST_F(SettingsPath, AReadOnlyProgramFolderSendsTheFileToThePerUserFolder) {
   ASSERT_TRUE(QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner));
   if (folderTakesFiles(program.path())) GTEST_SKIP() << "this user may write into read-only folders";
