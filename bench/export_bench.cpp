@@ -1,10 +1,12 @@
-// Export figures: the largest document the outline can hold, 32,767 entries,
-// each with a section of 2 KB (about 64 MiB in all), exported by the menu
-// command and by the carnea-export process. The document lies on the disk of
+// Export figures: documents of 1,024, 8,192 and 32,767 entries (the largest
+// an outline can hold), each entry with a section of 2 KB (about 64 MiB in
+// all for the largest), exported by the menu command, and the largest also
+// by the carnea-export process. The document lies on the disk of
 // the build folder and is read from the page cache after it was written; the
 // text file goes into a folder of its own, as a user's would, and is removed
 // before each run so that every run writes the whole export anew.
 
+#include "benchdata.h"
 #include "commondialog.h"
 #include "cp932.h"
 #include "entrytext.h"
@@ -20,6 +22,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <map>
+#include <string>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -27,7 +32,7 @@ namespace {
 constexpr qsizetype kSectionBytes = 2048;
 
 struct ExportDocument {
-  QTemporaryDir root{QStringLiteral(CARNEA_BENCH_DISK_FOLDER "/carnea-export-bench-XXXXXX")};
+  QTemporaryDir root{bench::placeTemplate(bench::Place::Disk, "export-bench")};
   QString outline;
   QString target;
   qint64 exportBytes = 0;
@@ -48,9 +53,11 @@ QString sectionText() {
 // Written once, with plain file writes: the program's own writer flushes each
 // file to the disk, which would take minutes for 32,767 files and is not what
 // is measured here.
-const ExportDocument& document() {
-  static ExportDocument doc = [] {
-    ExportDocument d;
+const ExportDocument& document(int entries) {
+  static std::map<int, ExportDocument> documents;
+  if (documents.count(entries)) return documents[entries];
+  ExportDocument& d = documents[entries];
+  {
     if (!d.root.isValid() || !QDir(d.root.path()).mkpath(QStringLiteral("doc")) ||
         !QDir(d.root.path()).mkpath(QStringLiteral("out")))
       return d;
@@ -60,8 +67,7 @@ const ExportDocument& document() {
     QByteArray record;
     if (!BuildSectionBytes(QStringLiteral("s"), sectionText(), {}, record).ok()) return d;
     QByteArray outlineBytes;
-    for (int i = 0; i < OutlineList::kMaxEntries; ++i) {
-      const QString entry = QString(i % 3, QChar(kLevelMark)) + QStringLiteral("第%1節 研究の方法と結果").arg(i);
+    for (const QString& entry : bench::outlineEntries(entries)) {
       outlineBytes += Cp932::encode(entry).bytes + "\r\n";
       QFile section(folder + u'/' + entry);
       if (!section.open(QIODevice::WriteOnly | QIODevice::Truncate) || section.write(record) != record.size()) return d;
@@ -69,15 +75,14 @@ const ExportDocument& document() {
     QFile outline(d.outline);
     if (!outline.open(QIODevice::WriteOnly | QIODevice::Truncate) || outline.write(outlineBytes) != outlineBytes.size())
       return d;
-    d.exportBytes = qint64(OutlineList::kMaxEntries) * (kSectionBytes + 2);
+    d.exportBytes = qint64(entries) * (kSectionBytes + 2);
     d.ready = true;
-    return d;
-  }();
-  return doc;
+  }
+  return d;
 }
 
-void export_menu(benchmark::State& state) {
-  const ExportDocument& doc = document();
+void exportMenu(benchmark::State& state, int entries) {
+  const ExportDocument& doc = document(entries);
   if (!doc.ready) return state.SkipWithError("the document could not be written");
   const QString finished = QStringLiteral("inform: テキスト出力がおわりました。");
   for (auto _ : state) {
@@ -94,8 +99,8 @@ void export_menu(benchmark::State& state) {
   if (QFileInfo(doc.target).size() != doc.exportBytes) state.SkipWithError("the text file has the wrong size");
 }
 
-void export_cli(benchmark::State& state) {
-  const ExportDocument& doc = document();
+void exportCli(benchmark::State& state) {
+  const ExportDocument& doc = document(OutlineList::kMaxEntries);
   if (!doc.ready) return state.SkipWithError("the document could not be written");
   for (auto _ : state) {
     QFile::remove(doc.target);
@@ -111,7 +116,19 @@ void export_cli(benchmark::State& state) {
   if (QFileInfo(doc.target).size() != doc.exportBytes) state.SkipWithError("the text file has the wrong size");
 }
 
-}  // namespace
+const bool registered = [] {
+  for (const int n : bench::kSizes) {
+    const std::string name = "export_menu_" + std::to_string(n) + "x2KB";
+    benchmark::RegisterBenchmark(name.c_str(), exportMenu, n)
+        ->UseManualTime()
+        ->Iterations(n < 32767 ? 5 : 3)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("export_cli_32767x2KB", exportCli)
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
-BENCHMARK(export_menu)->Name("export_menu_32767x2KB")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(export_cli)->Name("export_cli_32767x2KB")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}  // namespace

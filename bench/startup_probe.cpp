@@ -1,68 +1,160 @@
-// A start-up probe: starts as the program does, shows a first window and
-// leaves the moment that window has been painted, printing its peak memory.
-// "wizard" runs the program's own start (its faces, the start wizard centred
-// on the screen); "minimal" shows one empty Qt window, the yardstick;
-// "minimal label" shows one label of Japanese text instead, which shows what
-// drawing any Japanese text costs at start (fontconfig, the CJK font).
+// A start-up probe: starts as the program does, shows its first windows and
+// leaves the moment they have been painted, printing its peak memory (KiB).
+//
+//   minimal            one empty Qt window, the yardstick
+//   minimal label      one label of Japanese text instead, which shows what
+//                      drawing any Japanese text costs at start (fontconfig,
+//                      the CJK font)
+//   wizard             the program's own start, up to the start wizard shown
+//   tutorial FOLDER SETTINGS
+//                      the program's start, then the wizard's tutorial choice
+//                      clicked at its first paint, up to the main window and
+//                      the outline window shown with the tutorial open
+//                      (FOLDER stands for the tutorial beside the program,
+//                      SETTINGS for the program's folder, where the settings
+//                      file is looked for); prints the peak memory and, after
+//                      it, the nanoseconds from the choice to both windows
+//                      painted.
+//
+// The start follows shell/main.cpp step by step; keep the two alike.
 
 #include "allocator.h"
 #include "centreonscreen.h"
 #include "japanesefont.h"
+#include "mainwindow.h"
+#include "outlinewindow.h"
+#include "qtprompts.h"
 #include "startwizard.h"
+#include "tutorialcopy.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QFont>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QTranslator>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
-// Leaves at the first paint of the watched window, without tearing anything down.
+long peakKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return 0;
+}
+
+[[noreturn]] void leave(const QByteArray& extra = {}) {
+  std::printf("%ld%s\n", peakKiB(), extra.constData());
+  std::fflush(stdout);
+  _exit(0);  // without tearing anything down
+}
+
+// Calls back at the first paint of each watched window.
 class FirstPaint : public QObject {
 public:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      QFile status(QStringLiteral("/proc/self/status"));
-      long peakKiB = 0;
-      if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-          if (line.startsWith("VmHWM:")) peakKiB = line.mid(6).trimmed().split(' ').first().toLong();
-      std::printf("%ld\n", peakKiB);
-      std::fflush(stdout);
-      _exit(0);
+  std::function<void(QObject*)> painted;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      watched->removeEventFilter(this);
+      painted(watched);
     }
     return false;
   }
 };
 
-}  // namespace
+// A left click on a control of the wizard, as the user's.
+void click(QWidget* control) {
+  const QPointF at = QRectF(control->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, control->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, control->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QCoreApplication::sendEvent(control, &press);
+  QCoreApplication::sendEvent(control, &release);
+}
 
-int main(int argc, char** argv) {
-  const bool wizard = argc > 1 && QByteArray(argv[1]) == "wizard";
-  if (wizard) tuneMemoryAllocator();
+int minimal(int argc, char** argv, bool label) {
   QApplication app(argc, argv);
   FirstPaint probe;
-  if (argc > 2 && QByteArray(argv[2]) == "label") {
+  probe.painted = [](QObject*) { leave(); };
+  if (label) {
     QLabel l(QStringLiteral("カルネア開始ウィザード"));
     l.installEventFilter(&probe);
     l.show();
-    return app.exec();
-  }
-  if (wizard) {
-    QFont font = QApplication::font();  // as the program starts: its faces, then the wizard
-    font.setFamilies(japaneseFontFamilies());
-    QApplication::setFont(font);
-    frmStart start;
-    CentreOnScreen(&start);
-    start.installEventFilter(&probe);
-    start.show();
     return app.exec();
   }
   QWidget window;
   window.installEventFilter(&probe);
   window.show();
   return app.exec();
+}
+
+int program(int argc, char** argv, bool tutorial) {
+  tuneMemoryAllocator();
+  qputenv("QT_NO_SYNTHESIZED_BOLD_LIMIT", "1");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("カルネア"));
+  QApplication::setApplicationVersion(QStringLiteral(CARNEA_DISPLAY_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("carnea"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QFont font = QApplication::font();
+  font.setFamilies(installedJapaneseFontFamilies());
+  QApplication::setFont(font);
+
+  QElapsedTimer sinceChoice;
+  FirstPaint probe;
+  {
+    frmStart wizard;
+    CentreOnScreen(&wizard);
+    probe.painted = [&](QObject*) {
+      if (!tutorial) leave();
+      QTimer::singleShot(0, &wizard, [&] {
+        sinceChoice.start();
+        click(wizard.findChild<QLabel*>(QStringLiteral("lblTutor")));
+      });
+    };
+    wizard.installEventFilter(&probe);
+    wizard.exec();
+    if (wizard.choice() != StartChoice::Tutorial) return 1;
+  }
+
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
+  QtPrompts prompts;
+  frmMain main(prompts, QString::fromLocal8Bit(argv[3]));
+  prompts.setParent(&main);
+  int shown = 0;
+  probe.painted = [&](QObject*) {
+    if (++shown == 2) leave(' ' + QByteArray::number(sinceChoice.nsecsElapsed()));
+  };
+  main.installEventFilter(&probe);
+  main.mokuji->installEventFilter(&probe);
+  main.show();
+  const QString installed = QString::fromLocal8Bit(argv[2]);
+  const TutorialFolderChoice choice = chooseTutorialFolder(
+      installed, isProgramFolderWritable(installed), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+      QDateTime::currentDateTime());
+  if (!choice.error.isEmpty() || !choice.notice.isEmpty() || choice.folder.isEmpty()) return 1;
+  main.session.OpenTutorial(choice.folder);
+  main.offerRecovery();
+  return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+  if (mode == "wizard") return program(argc, argv, false);
+  if (mode == "tutorial" && argc > 3) return program(argc, argv, true);
+  return minimal(argc, argv, argc > 2 && QByteArray(argv[2]) == "label");
 }

@@ -4,52 +4,46 @@
 // program's own cost, and on the disk of the build folder, where the flush
 // and the file system's work on replacing a file show.
 
+#include "benchdata.h"
 #include "cp932.h"
 #include "outlinefile.h"
 #include "outlinelist.h"
 #include "sectionfile.h"
+#include "sectionname.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-enum Place { InMemory, OnDisk };
+using bench::Place;
 
-QTemporaryDir& folder(Place place = InMemory) {
-  static QTemporaryDir memory(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/carnea-bench-XXXXXX")
-                                                                         : QString());
-  static QTemporaryDir disk(QStringLiteral(CARNEA_BENCH_DISK_FOLDER "/carnea-bench-XXXXXX"));
-  return place == InMemory ? memory : disk;
+QTemporaryDir& folder(Place place = Place::Memory) {
+  static QTemporaryDir memory(bench::placeTemplate(Place::Memory, "bench"));
+  static QTemporaryDir disk(bench::placeTemplate(Place::Disk, "bench"));
+  return place == Place::Memory ? memory : disk;
 }
 
-DocumentFolder doc(Place place = InMemory) { return {folder(place).path(), QStringLiteral("bench.cne")}; }
+DocumentFolder doc(Place place = Place::Memory) {
+  return {folder(place).path(), QStringLiteral("bench.cne")};
+}
 
-// Japanese prose of exactly 65,535 bytes: kana and kanji (two bytes each),
-// ASCII digits and a CR LF now and then.
-QString japaneseSection() {
-  static const QString text = [] {
-    const QString phrase = QStringLiteral("本研究では、日本語の長い文書を章ごとに書き進める方法を検討する。");
-    QString t;
-    while (Cp932::encode(t).bytes.size() < 65535 - 200) t += phrase + QStringLiteral("2026\r\n");
-    while (Cp932::encode(t).bytes.size() < 65535 - 1) t += u'あ';
-    if (Cp932::encode(t).bytes.size() < 65535) t += u'a';
-    return t;
-  }();
-  return text;
+const QString& japaneseSection() {
+  return bench::fullSection();
 }
 
 QStringList outlineEntries() {
-  static const QStringList entries = [] {
-    QStringList list;
-    for (int i = 0; i < OutlineList::kMaxEntries; ++i)
-      list << QString(i % 3, QChar(u'\u2026')) + QStringLiteral("第%1節 研究の方法と結果").arg(i);
-    return list;
-  }();
-  return entries;
+  return bench::outlineEntries(OutlineList::kMaxEntries);
 }
 
 void section_read_65535B(benchmark::State& state) {
@@ -69,24 +63,35 @@ void section_write(benchmark::State& state) {
     if (!WriteSectionFile(QStringLiteral("章w"), text, doc(place)).ok()) state.SkipWithError("write failed");
 }
 
-// The same bytes written into a temporary file and renamed over the section,
-// without the flush to disk: the difference to section_write is the flush.
+// replaceFileAtomically's steps without the flush: what stands there looked
+// at, a temporary file of the same folder written, given the old file's
+// mode, closed and renamed over the file.
+bool replaceWithoutFlush(const QString& path, const QByteArray& bytes) {
+  const QByteArray target = QFile::encodeName(path);
+  struct stat old;
+  const bool exists = ::stat(target.constData(), &old) == 0;
+  if (exists && ::access(target.constData(), W_OK) != 0) return false;
+  QByteArray temp = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.carnea-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  return fd >= 0 && ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
+         ::fchmod(fd, exists ? old.st_mode & 07777 : 0644) == 0 && ::close(fd) == 0 &&
+         ::rename(temp.constData(), target.constData()) == 0;
+}
+
+// The section writer's steps, one by one, except the flush: the name
+// checked, the record built, the old file's length looked at, and the file
+// replaced. The difference to section_write is the flush.
 template <Place place>
 void section_write_without_flush(benchmark::State& state) {
   const QString text = japaneseSection();
-  const QString path = doc(place).filePath(QStringLiteral("章n"));
-  const QString temp = path + QStringLiteral(".tmp");
+  const QString name = QStringLiteral("章n");
+  const QString path = doc(place).filePath(name);
   for (auto _ : state) {
-    QByteArray old, bytes;
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly)) old = in.readAll();
-    in.close();
-    BuildSectionBytes(QStringLiteral("章n"), text, old, bytes);
-    QFile out(temp);
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(bytes);
-    out.close();
-    ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData());
+    if (!isValidSectionName(name, doc(place).outlineFileName)) return state.SkipWithError("refused name");
+    QByteArray bytes;
+    BuildSectionBytes(name, text, {}, bytes);
+    if (QFileInfo(path).size() > bytes.size()) return state.SkipWithError("the old record is longer");
+    if (!replaceWithoutFlush(path, bytes)) return state.SkipWithError("write failed");
   }
 }
 
@@ -125,9 +130,7 @@ void outline_write_without_flush(benchmark::State& state) {
   for (auto _ : state) {
     QByteArray bytes;
     EncodeOutline(outline, bytes);
-    QFile out(path);
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(bytes);
+    if (!replaceWithoutFlush(path, bytes)) return state.SkipWithError("write failed");
   }
 }
 
@@ -155,16 +158,16 @@ void encode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(section_read_65535B);
-BENCHMARK(section_write<InMemory>)->Name("section_write_65535B");
-BENCHMARK(section_write_without_flush<InMemory>)->Name("section_write_65535B_without_flush");
-BENCHMARK(section_write<OnDisk>)->Name("section_write_65535B_disk");
-BENCHMARK(section_write_without_flush<OnDisk>)->Name("section_write_65535B_disk_without_flush");
+BENCHMARK(section_write<Place::Memory>)->Name("section_write_65535B");
+BENCHMARK(section_write_without_flush<Place::Memory>)->Name("section_write_65535B_without_flush");
+BENCHMARK(section_write<Place::Disk>)->Name("section_write_65535B_disk");
+BENCHMARK(section_write_without_flush<Place::Disk>)->Name("section_write_65535B_disk_without_flush");
 BENCHMARK(section_bytes_65535B_in_memory);
 BENCHMARK(outline_read_32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(outline_write<InMemory>)->Name("outline_write_32767");
-BENCHMARK(outline_write_without_flush<InMemory>)->Name("outline_write_32767_without_flush");
-BENCHMARK(outline_write<OnDisk>)->Name("outline_write_32767_disk");
-BENCHMARK(outline_write_without_flush<OnDisk>)->Name("outline_write_32767_disk_without_flush");
+BENCHMARK(outline_write<Place::Memory>)->Name("outline_write_32767");
+BENCHMARK(outline_write_without_flush<Place::Memory>)->Name("outline_write_32767_without_flush");
+BENCHMARK(outline_write<Place::Disk>)->Name("outline_write_32767_disk");
+BENCHMARK(outline_write_without_flush<Place::Disk>)->Name("outline_write_32767_disk_without_flush");
 BENCHMARK(decode<true>)->Name("cp932_decode_japanese");
 BENCHMARK(encode<true>)->Name("cp932_encode_japanese");
 BENCHMARK(decode<false>)->Name("cp932_decode_ascii");

@@ -63,8 +63,9 @@ bool OutlineEdits::saveEditorFirst() {
 }
 
 // The checks every new entry text passes: not in use, and fit to name a file.
-bool OutlineEdits::checkNewEntryText(const QString& entryText, const QString& usedMessage) {
-  if (IsEntryTextUsed(outline_, entryText)) {
+// usedChecked: the caller has just looked through the outline for it.
+bool OutlineEdits::checkNewEntryText(const QString& entryText, const QString& usedMessage, bool usedChecked) {
+  if (!usedChecked && IsEntryTextUsed(outline_, entryText)) {
     prompts_.inform(usedMessage);
     return false;
   }
@@ -103,12 +104,13 @@ bool OutlineEdits::AddEntry(const QString& levelBox, const QString& name, bool* 
   const std::optional<int> level = levelOf(levelBox);
   if (!level) return false;
   const QString entryText = BuildEntryText(*level, name);
+  // One look through the outline: up to 32,767 entries.
   if (IsEntryTextUsed(outline_, entryText)) {
     prompts_.inform(OutlineTexts::kUsedOnAdd);
     if (clearName) *clearName = true;
     return false;
   }
-  if (!checkNewEntryText(entryText, OutlineTexts::kUsedOnAdd)) return false;
+  if (!checkNewEntryText(entryText, OutlineTexts::kUsedOnAdd, true)) return false;
   if (outline_.count() >= OutlineList::kMaxEntries) {
     prompts_.inform(QStringLiteral("目次の項目はこれ以上増やせません（32,767 項目まで）。"));
     return false;

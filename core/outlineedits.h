@@ -72,7 +72,7 @@ private:
   bool saveEditorFirst();
   // The level of a level box, or nothing after a message saying why not.
   std::optional<int> levelOf(const QString& levelBox);
-  bool checkNewEntryText(const QString& entryText, const QString& usedMessage);
+  bool checkNewEntryText(const QString& entryText, const QString& usedMessage, bool usedChecked = false);
   bool sourceIsValid();
   void finishEdit();
 

@@ -43,9 +43,12 @@ FileStatus ParseOutlineBytes(const QByteArray& bytes, QStringList& entries) {
 FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out) {
   out.clear();
   const int n = outline.count();
+  // Every entry is encoded straight onto the end of the file's bytes: the
+  // outline is written after every edit, and a buffer per entry would cost
+  // more than the encoding itself.
   for (int i = 0; i < n; ++i) {
     const QString entry = outline.textAt(i);
-    const Cp932Encoded encoded = Cp932::encode(entry);
+    const Cp932Encoded encoded = Cp932::append(entry, out);
     if (!encoded.ok()) {
       out.clear();
       FileStatus status = FileStatus::fail(FileFailure::Unrepresentable, entry);
@@ -53,8 +56,7 @@ FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out) {
       status.character = encoded.badCharacter;
       return status;
     }
-    out += encoded.bytes;
-    out += "\r\n";
+    out.append("\r\n", 2);
   }
   return FileStatus::success();
 }

@@ -164,8 +164,17 @@ void frmMokuji::insert(int index, const QString& text) {
 void frmMokuji::remove(int index) {
   if (index < 0 || index >= count()) return;
   const int selected = selectedIndex();
-  // In single selection the item view would select the next entry in place
-  // of a removed selected one; the outline wants none selected then.
+  // In single selection the item view would make the entry after a removed
+  // current one current and selected; the outline wants none selected then.
+  // The entry is let go of before it leaves, while the list is still laid
+  // out: undoing that selection afterwards would make the list lay out all
+  // of its entries at once, and a move or a rename, which inserts right
+  // after, would pay for that layout twice.
+  QItemSelectionModel* selection = lstMokuji->selectionModel();
+  if (selected == index)
+    selection->clear();
+  else if (selection->currentIndex().row() == index)
+    selection->clearCurrentIndex();
   delete lstMokuji->takeItem(index);
   select(selected == index ? -1 : selected > index ? selected - 1 : selected);
 }

@@ -69,34 +69,58 @@ Cp932Decoded Cp932::decode(QByteArrayView bytes) {
   return result;
 }
 
-Cp932Encoded Cp932::encode(QStringView text, qsizetype headroom) {
-  Cp932Encoded result;
-  const char16_t* in = text.utf16();
-  const qsizetype n = text.size();
-  // Every UTF-16 unit yields at most two bytes; each step stores two bytes and
-  // moves on by one or two, so the buffer has room for one spare byte.
-  result.bytes.resize(headroom + n * 2 + 1);
-  auto* const start = reinterpret_cast<unsigned char*>(result.bytes.data());
-  std::fill(start, start + headroom, 0);
-  auto* out = start + headroom;
+namespace {
 
+// Encodes n UTF-16 units into out, which has room for two bytes per unit
+// and one spare byte: each step stores two bytes and moves on by one or two.
+// Returns the end of the bytes written, or nullptr after naming the first
+// character without a code in bad.
+unsigned char* encodeInto(const char16_t* in, qsizetype n, unsigned char* out, Cp932Encoded& bad) {
   for (qsizetype i = 0; i < n; ++i) {
     // The table maps ASCII to itself and every surrogate to "none".
     const std::uint16_t code = kEncode[in[i]];
     if (code == kNone) [[unlikely]] {
-      result.badIndex = i;
-      result.badCharacter = in[i];
+      bad.badIndex = i;
+      bad.badCharacter = in[i];
       if (QChar::isHighSurrogate(in[i]) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
-        result.badCharacter = QChar::surrogateToUcs4(in[i], in[i + 1]);
-      result.bytes.clear();
-      return result;
+        bad.badCharacter = QChar::surrogateToUcs4(in[i], in[i + 1]);
+      return nullptr;
     }
     const bool two = code > 0xFF;
     out[0] = static_cast<unsigned char>(two ? code >> 8 : code);
     out[1] = static_cast<unsigned char>(code);
     out += 1 + two;
   }
-  result.bytes.resize(out - start);
+  return out;
+}
+
+}  // namespace
+
+Cp932Encoded Cp932::encode(QStringView text, qsizetype headroom) {
+  Cp932Encoded result;
+  result.bytes.resize(headroom + text.size() * 2 + 1);
+  auto* const start = reinterpret_cast<unsigned char*>(result.bytes.data());
+  std::fill(start, start + headroom, 0);
+  const unsigned char* const end = encodeInto(text.utf16(), text.size(), start + headroom, result);
+  if (!end) {
+    result.bytes.clear();
+    return result;
+  }
+  result.bytes.resize(end - start);
+  return result;
+}
+
+Cp932Encoded Cp932::append(QStringView text, QByteArray& out) {
+  Cp932Encoded result;
+  const qsizetype before = out.size();
+  const qsizetype room = before + text.size() * 2 + 1;
+  // Grown by doubling, so that many short texts appended one by one cost as
+  // few copies as one long one.
+  if (out.capacity() < room) out.reserve(std::max(room, 2 * out.capacity()));
+  out.resize(room);
+  auto* const start = reinterpret_cast<unsigned char*>(out.data());
+  const unsigned char* const end = encodeInto(text.utf16(), text.size(), start + before, result);
+  out.resize(end ? end - start : before);
   return result;
 }
 

@@ -37,6 +37,10 @@ public:
   // Encodes the whole text or nothing. The bytes start with headroom zero
   // bytes, left free for a header that the caller fills in.
   static Cp932Encoded encode(QStringView text, qsizetype headroom = 0);
+  // Encodes the whole text onto the end of out, or nothing: a character
+  // without a code leaves out as it was and is named as encode names it.
+  // The result's bytes stay empty.
+  static Cp932Encoded append(QStringView text, QByteArray& out);
   // Whether every character of the text has a code.
   static bool canEncode(QStringView text);
   // The character as the user should see it in a message: 「X」(U+XXXX).

@@ -99,19 +99,24 @@ FileStatus readFilePrefix(const QString& path, qint64 maxBytes, QByteArray& out)
 FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   const QFileInfo info(path);
   mode_t mode = 0;
-  if (info.exists()) {
-    if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
+#ifdef Q_OS_UNIX
+  // One stat and one access() look at what stands there (following a link,
+  // as QFileInfo does), where QFileInfo's questions cost a dozen calls; a
+  // section is written at every switch.
+  const QByteArray target = QFile::encodeName(path);
+  struct stat old;
+  const bool exists = ::stat(target.constData(), &old) == 0;
+  if (exists) {
+    if (!S_ISREG(old.st_mode)) return FileStatus::fail(FileFailure::NotAFile, path);
     // The replacement would succeed on a read-only file in a writable folder;
     // the write bits are checked too, since the administrator may write
     // anything, but a file without write permission should stay untouched.
-    const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (!info.isWritable() || !(info.permissions() & anyWrite)) return FileStatus::fail(FileFailure::ReadOnly, path);
+    if (::access(target.constData(), W_OK) != 0 || !(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+      return FileStatus::fail(FileFailure::ReadOnly, path);
   }
-#ifdef Q_OS_UNIX
   // A short temporary name of its own in the same folder: a name derived from
   // the target could exceed the 255-byte limit for long section names. The
   // rename replaces a symbolic link itself, never the file it points to.
-  const QByteArray target = QFile::encodeName(path);
   QByteArray temp = QFile::encodeName(info.absolutePath()) + "/.carnea-XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(errno));
@@ -120,8 +125,7 @@ FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
     ::unlink(temp.constData());
     return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
   };
-  struct stat old;
-  if (::stat(target.constData(), &old) == 0) {
+  if (exists) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -155,6 +159,12 @@ FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   return FileStatus::success();
 #else
   Q_UNUSED(mode);
+  if (info.exists()) {
+    if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
+    // As above: the write bits count as well as the right to write.
+    const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite)) return FileStatus::fail(FileFailure::ReadOnly, path);
+  }
   QSaveFile file(path);
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly)) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   QFont font = QApplication::font();
-  font.setFamilies(japaneseFontFamilies());
+  font.setFamilies(installedJapaneseFontFamilies());
   QApplication::setFont(font);
 
   StartChoice choice = StartChoice::None;

@@ -24,7 +24,7 @@ QRect twipsRect(int left, int top, int width, int height) {
 // The wizard is drawn for MS P Gothic or its stand-ins.
 QFont wizardFont(qreal points, bool bold = false) {
   QFont font;
-  font.setFamilies(japaneseFontFamilies());
+  font.setFamilies(installedJapaneseFontFamilies());
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(points);
   font.setBold(bold);

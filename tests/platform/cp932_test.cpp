@@ -177,6 +177,27 @@ TEST(Cp932, EncodingNamesTheFirstUnrepresentableCharacter) {
   EXPECT_EQ(lone.badCharacter, char32_t(0xDC00));
 }
 
+// Appending gives the bytes that encode gives, behind the bytes already
+// there, over many small texts that make the buffer grow; a text with a
+// character without a code adds nothing at all.
+TEST(Cp932, AppendAddsTheEncodingOrNothing) {
+  QByteArray out("head");
+  QByteArray expected = out;
+  for (int i = 0; i < 2000; ++i) {
+    const QString text = QStringLiteral("第%1節 ｱｲｳ abc").arg(i);
+    ASSERT_TRUE(Cp932::append(text, out).ok());
+    expected += Cp932::encode(text).bytes;
+  }
+  EXPECT_EQ(out, expected);
+
+  const Cp932Encoded bad = Cp932::append(QStringLiteral("第1章 😀"), out);
+  EXPECT_EQ(bad.badIndex, 4);
+  EXPECT_EQ(bad.badCharacter, U'😀');
+  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(Cp932::append(QString(), out).ok());
+  EXPECT_EQ(out, expected);
+}
+
 TEST(Cp932, EmptyText) {
   EXPECT_TRUE(Cp932::encode(QString()).ok());
   EXPECT_TRUE(Cp932::encode(QString()).bytes.isEmpty());

@@ -135,6 +135,41 @@ TEST_F(MainWindow, EditorHandsOverCrLf) {
   EXPECT_EQ(window.txtMain->text(), "");
 }
 
+// Every line break of a section's text ends a line in the editor and goes
+// back out as CR LF; a CR right before a CR LF merges into it. Each text
+// arrives as a fresh section: the caret at the start, nothing typed, nothing
+// to undo.
+TEST(EditorBox, ReadsEachLineBreakOnceAndHandsBackCrLf) {
+  const struct {
+    QString in, out;
+    int lines;
+  } cases[] = {
+      {"一行目\r\n二行目", "一行目\r\n二行目", 2},
+      {"a\r\n\r\nb\r\n", "a\r\n\r\nb\r\n", 4},
+      {"a\nb", "a\r\nb", 2},
+      {"a\rb", "a\r\nb", 2},
+      {"a\r", "a\r\n", 2},
+      {"a\r\r\nb", "a\r\nb", 2},
+      {"\n\r", "\r\n\r\n", 3},
+      {"a\r\n\rb", "a\r\n\r\nb", 3},
+      {QString("a") + QChar(QChar::ParagraphSeparator) + "b", "a\r\nb", 2},
+      {"", "", 1},
+  };
+  EditorBox box;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString(c.in).replace("\r", "\\r").replace("\n", "\\n").toStdString());
+    box.moveCursor(QTextCursor::End);
+    box.insertPlainText("typed");
+    box.setText(c.in);
+    EXPECT_EQ(box.text(), c.out);
+    EXPECT_EQ(box.document()->blockCount(), c.lines);
+    EXPECT_EQ(box.textCursor().position(), 0);
+    EXPECT_FALSE(box.textCursor().hasSelection());
+    EXPECT_FALSE(box.document()->isModified());
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+  }
+}
+
 TEST_F(MainWindow, ClosingAnsweredNoKeepsEverything) {
   window.txtMain->setText("途中");
   prompts.no();
