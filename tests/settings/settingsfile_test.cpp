@@ -372,11 +372,19 @@ bool folderTakesFiles(const QString& folder) {
   return probe.open();
 }
 
+// Readable and passable for everyone, writable for no one.
+constexpr QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
 TEST_F(SettingsFile, StoreIntoAReadOnlyFolderLeavesNoFile) {
-  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-  const bool writable = folderTakesFiles(dir.path());
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), kReadOnlyFolder));
+  bool writable;
   FileStatus status;
-  if (!writable) status = StoreSettingsFile(path, sample());
+  {
+    WithoutAdministratorRights asUser;
+    writable = folderTakesFiles(dir.path());
+    if (!writable) status = StoreSettingsFile(path, sample());
+  }
   QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   if (writable) GTEST_SKIP() << "this user may write into read-only folders";
   EXPECT_EQ(status.failure, FileFailure::WriteFailed);
@@ -423,7 +431,8 @@ TEST_F(SettingsPath, AnInstalledProgramFolderSendsTheFileToThePerUserFolderEvenW
 }
 
 TEST_F(SettingsPath, AReadOnlyProgramFolderSendsTheFileToThePerUserFolder) {
-  ASSERT_TRUE(QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner));
+  ASSERT_TRUE(QFile::setPermissions(program.path(), kReadOnlyFolder));
+  WithoutAdministratorRights asUser;
   if (folderTakesFiles(program.path())) GTEST_SKIP() << "this user may write into read-only folders";
   EXPECT_EQ(SettingsFilePath(program.path()), QDir(perUser).filePath(QStringLiteral("cne.ini")));
 }

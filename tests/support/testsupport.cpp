@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 QByteArray fromHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
 
 std::string toHex(const QByteArray& bytes) { return bytes.toHex(' ').toUpper().toStdString(); }
@@ -61,3 +64,12 @@ void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '[' << toHex(by
 std::string text(QRect r) { return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString(); }
 std::string text(QPoint p) { return QString::asprintf("%d,%d", p.x(), p.y()).toStdString(); }
 std::string text(QSize s) { return QString::asprintf("%dx%d", s.width(), s.height()).toStdString(); }
+
+WithoutAdministratorRights::WithoutAdministratorRights() {
+  constexpr uid_t kNobody = 65534;
+  dropped_ = ::geteuid() == 0 && ::seteuid(kNobody) == 0;
+}
+
+WithoutAdministratorRights::~WithoutAdministratorRights() {
+  if (dropped_ && ::seteuid(0) != 0) std::abort();
+}
