@@ -16,14 +16,14 @@
 //                      it, the nanoseconds from the choice to both windows
 //                      painted.
 //
-// The start follows shell/main.cpp step by step; keep the two alike.
+// The start takes the program's own steps (shell/startup.h) in the order of
+// shell/main.cpp; keep the two alike.
 
-#include "allocator.h"
 #include "centreonscreen.h"
-#include "japanesefont.h"
 #include "mainwindow.h"
 #include "outlinewindow.h"
 #include "qtprompts.h"
+#include "startup.h"
 #include "startwizard.h"
 #include "tutorialcopy.h"
 
@@ -31,9 +31,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFont>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTimer>
@@ -98,16 +96,9 @@ int minimal(int argc, char** argv, bool label) {
 }
 
 int program(int argc, char** argv, bool tutorial) {
-  tuneMemoryAllocator();
-  qputenv("QT_NO_SYNTHESIZED_BOLD_LIMIT", "1");
+  prepareProcess();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("カルネア"));
-  QApplication::setApplicationVersion(QStringLiteral(CARNEA_DISPLAY_VERSION));
-  QGuiApplication::setDesktopFileName(QStringLiteral("carnea"));
-  QApplication::setQuitOnLastWindowClosed(false);
-  QFont font = QApplication::font();
-  font.setFamilies(installedJapaneseFontFamilies());
-  QApplication::setFont(font);
+  setUpApplication();
 
   QElapsedTimer sinceChoice;
   FirstPaint probe;
@@ -127,9 +118,7 @@ int program(int argc, char** argv, bool tutorial) {
   }
 
   QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  installQtJapaneseTexts(qtTexts);
   QtPrompts prompts;
   frmMain main(prompts, QString::fromLocal8Bit(argv[3]));
   prompts.setParent(&main);

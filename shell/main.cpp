@@ -1,16 +1,13 @@
-#include "allocator.h"
 #include "centreonscreen.h"
 #include "display.h"
-#include "japanesefont.h"
 #include "mainwindow.h"
 #include "qtprompts.h"
+#include "startup.h"
 #include "startwizard.h"
 #include "tutorialcopy.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFont>
-#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -21,21 +18,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
     return 1;
   }
-  tuneMemoryAllocator();
-  // The Japanese fonts on Linux have no bold face; Qt draws bold by itself
-  // only below 64 pixels unless told otherwise, and the wizard's title is 64.
-  qputenv("QT_NO_SYNTHESIZED_BOLD_LIMIT", "1");
+  prepareProcess();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("カルネア"));
-  QApplication::setApplicationVersion(QStringLiteral(CARNEA_DISPLAY_VERSION));
-  // Lets the desktop match the windows to the installed menu entry and icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("carnea"));
-  // The program ends through Exit only, never because a window closed.
-  QApplication::setQuitOnLastWindowClosed(false);
-
-  QFont font = QApplication::font();
-  font.setFamilies(installedJapaneseFontFamilies());
-  QApplication::setFont(font);
+  setUpApplication();
 
   StartChoice choice = StartChoice::None;
   {
@@ -49,9 +34,7 @@ int main(int argc, char* argv[]) {
   // はい／いいえ and the other standard texts of Qt's dialogs; the wizard
   // shows none, so they load after it, keeping the start quick.
   QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  installQtJapaneseTexts(qtTexts);
 
   QtPrompts prompts;
   frmMain main(prompts);
