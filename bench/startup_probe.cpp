@@ -134,8 +134,7 @@ int program(int argc, char** argv, bool tutorial) {
       installed, isProgramFolderWritable(installed), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
       QDateTime::currentDateTime());
   if (!choice.error.isEmpty() || !choice.notice.isEmpty() || choice.folder.isEmpty()) return 1;
-  main.session.OpenTutorial(choice.folder);
-  main.offerRecovery();
+  main.documentCommand([&main, &choice] { main.session.OpenTutorial(choice.folder); });
   return app.exec();
 }
 

@@ -207,7 +207,7 @@ void switchParts(benchmark::State& state) {
     paint.add(secondsOf(clock));
     // The decoder's share of the read, apart.
     QByteArray bytes;
-    readFilePrefix(w.session.documentFolder().filePath(selected), 2 + kMaxSectionBytes, bytes);
+    readPlainFile(w.session.documentFolder().filePath(selected), 2 + kMaxSectionBytes, bytes, Links::Refuse);
     clock.restart();
     const Cp932Decoded decoded = Cp932::decode(QByteArrayView(bytes).sliced(2));
     decode.add(secondsOf(clock));

@@ -11,6 +11,12 @@
 
 DocumentLock::DocumentLock() = default;
 DocumentLock::~DocumentLock() = default;
+DocumentLock::DocumentLock(DocumentLock&&) noexcept = default;
+DocumentLock& DocumentLock::operator=(DocumentLock&&) noexcept = default;
+
+QString DocumentLock::pathFor(const QString& outlinePath) {
+  return QDir(QFileInfo(outlinePath).absolutePath()).filePath(QString::fromUtf16(kLockFileName));
+}
 
 bool DocumentLock::held() const { return lock_ && lock_->isLocked(); }
 
@@ -20,8 +26,9 @@ void DocumentLock::release() {
 }
 
 DocumentLock::Outcome DocumentLock::take(const QString& outlinePath) {
-  const QString path = QDir(QFileInfo(outlinePath).absolutePath()).filePath(QString::fromUtf16(kLockFileName));
+  const QString path = pathFor(outlinePath);
   if (held() && path == path_) return Outcome::Taken;
+  Q_ASSERT(!held());
   release();
   path_ = path;
   holder_.clear();

@@ -21,10 +21,17 @@ public:
 
   DocumentLock();
   ~DocumentLock();
+  DocumentLock(DocumentLock&&) noexcept;
+  DocumentLock& operator=(DocumentLock&&) noexcept;
 
-  // Takes the lock of the folder that holds the outline file, giving up the
-  // lock held before (also when the new one cannot be taken). A lock left
-  // behind by a process that no longer runs is taken over.
+  // The lock file of the folder that holds the outline file.
+  static QString pathFor(const QString& outlinePath);
+
+  // Takes the lock of the folder that holds the outline file, into a lock
+  // that holds nothing yet (a document changes hands by moving a newly taken
+  // lock into the old one's place, so the old folder stays locked until the
+  // new one is). A lock left behind by a process that no longer runs is
+  // taken over.
   Outcome take(const QString& outlinePath);
   void release();
 

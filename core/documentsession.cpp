@@ -18,24 +18,41 @@ namespace {
 
 const QString kKeptInEditor = QStringLiteral("書いた文章は編集欄に残っています。");
 
+// Far beyond any section the program writes (a record and what an older,
+// longer one left behind), and small enough to hold in memory.
+constexpr qint64 kMaxCarriedBytes = 64 << 20;
+
 bool sameFolder(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// The entries of an outline file, read before any of them enters the outline,
+// so that a file that cannot be read leaves the open document as it was.
+FileStatus ReadOutlineEntries(const QString& path, QStringList& entries) {
+  QByteArray bytes;
+  if (FileStatus s = readPlainFile(path, -1, bytes, Links::Follow); !s.ok()) return s;
+  FileStatus status = ParseOutlineBytes(bytes, entries);
+  if (!status.ok()) status.name = path;
+  return status;
+}
+
 }  // namespace
 
 DocumentFolder DocumentSession::documentFolder() const {
-  // Section files are looked up in the working directory, which is the document
-  // folder; the outline file there is the one name no section may take.
+  if (!folder_.folder.isEmpty()) return folder_;
+  // No document adopted yet: sections are looked up in the working directory;
+  // the outline file there is the one name no section may take.
   return {QString(), CD.FileName.isEmpty() ? QString() : QFileInfo(CD.FileName).fileName()};
+}
+
+QString DocumentSession::folderPath() const {
+  return folder_.folder.isEmpty() ? QDir::currentPath() : folder_.folder;
 }
 
 bool DocumentSession::RewriteOutlineFile() {
   if (CD.FileName.isEmpty()) return true;
-  QByteArray bytes;
-  FileStatus status = EncodeOutline(outline_, bytes);
-  if (status.ok()) status = replaceFileAtomically(CD.FileName, bytes);
+  const FileStatus status = WriteOutlineFile(CD.FileName, outline_);
   if (status.ok()) return true;
   prompts_.inform(QStringLiteral("目次ファイル「%1」を更新できませんでした。\n%2\n「保存」で別の場所に保存してください。")
                       .arg(QFileInfo(CD.FileName).fileName(), status.message()));
@@ -64,7 +81,8 @@ bool DocumentSession::SwitchSection() {
     if (CurrentSection.isEmpty()) {
       // Text typed before any section was opened belongs to no section.
       if (!prompts_.ask(QStringLiteral("編集中の文章は、まだどの項目にも保存されていません。\n"
-                                       "この文章を破棄して、選んだ項目を開きますか？"))) {
+                                       "この文章を破棄して、選んだ項目を開きますか？"),
+                        Prompts::Preferred::No)) {
         selectCurrentAgain();
         return false;
       }
@@ -92,18 +110,47 @@ bool DocumentSession::SwitchSection() {
   return true;
 }
 
-bool DocumentSession::lockDocument() {
-  if (lock_.take(CD.FileName) != DocumentLock::Outcome::HeldElsewhere) return true;
-  const bool anyway = prompts_.ask(QStringLiteral("この文書は、ほかのカルネアで開かれています。\n"
-                                     "ロックファイル：%1（%2）\n"
-                                     "両方で編集すると、互いの文章を上書きするおそれがあります。このまま開きますか？")
-                          .arg(QDir::toNativeSeparators(lock_.lockPath()), lock_.holder()));
-  if (!anyway) CD.FileName.clear();
-  return anyway;
+std::optional<DocumentSession::Claim> DocumentSession::claim(const QString& path) {
+  Claim claimed;
+  claimed.path = QFileInfo(path).absoluteFilePath();
+  if (lock_.held() && lock_.lockPath() == DocumentLock::pathFor(claimed.path)) {
+    claimed.sameFolder = true;
+    return claimed;
+  }
+  if (claimed.lock.take(claimed.path) != DocumentLock::Outcome::HeldElsewhere) return claimed;
+  const bool anyway =
+      prompts_.ask(QStringLiteral("この文書は、ほかのカルネアで開かれています。\n"
+                                  "ロックファイル：%1（%2）\n"
+                                  "両方で編集すると、互いの文章を上書きするおそれがあります。このまま開きますか？")
+                       .arg(QDir::toNativeSeparators(claimed.lock.lockPath()), claimed.lock.holder()),
+                   Prompts::Preferred::No);
+  if (!anyway) return std::nullopt;
+  return claimed;
 }
 
-void DocumentSession::readChosenOutline(const QString& failureMessage) {
-  const FileStatus read = ReadOutlineFile(CD.FileName, outline_);
+void DocumentSession::adoptDocument(Claim&& claimed) {
+  // The old folder's lock goes only now, when the new document is this copy's.
+  if (!claimed.sameFolder) lock_ = std::move(claimed.lock);
+  CD.FileName = claimed.path;
+  folder_ = DocumentFolder::ofOutlineFile(claimed.path);
+  // Relative names still mean the document folder, as the file dialogs and
+  // anything else that resolves a bare name expect.
+  QDir::setCurrent(folder_.folder);
+}
+
+std::optional<QString> DocumentSession::chooseFile(bool save) {
+  const QString documentPath = CD.FileName;
+  CD.FileName.clear();
+  CD.Filter = DocumentTexts::kOutlineFilter;
+  const bool chosen = save ? CD.ShowSave() : CD.ShowOpen();
+  const QString path = CD.FileName;
+  CD.FileName = documentPath;
+  if (!chosen || path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+void DocumentSession::showReadOutline(const QStringList& entries, const FileStatus& read) {
+  if (!entries.isEmpty()) outline_.appendAll(entries);
   if (read.failure == FileFailure::Damaged)
     prompts_.inform(read.message());
   else if (read.failure == FileFailure::TooManyEntries)
@@ -111,47 +158,61 @@ void DocumentSession::readChosenOutline(const QString& failureMessage) {
                     QStringLiteral("\n最初の %1 項目を開きました。保存または終了すると、それより後の項目は目次ファイルから外れます"
                                    "（本文ファイルは残ります）。")
                         .arg(QLocale(QLocale::Japanese).toString(read.amount)));
-  else if (!read.ok())
-    prompts_.inform(failureMessage.contains(u"%1") ? failureMessage.arg(read.message()) : failureMessage);
 }
 
-bool DocumentSession::discardIfAgreed() {
-  if (outline_.count() == 0) return true;
-  if (!prompts_.ask(DocumentTexts::kDiscardQuestion)) return false;
+bool DocumentSession::discardAgreed(bool& asked) {
+  asked = outline_.count() > 0;
+  return !asked || prompts_.ask(DocumentTexts::kDiscardQuestion, Prompts::Preferred::No);
+}
+
+void DocumentSession::discardDocument() {
   outline_.removeAll();
   clearEditor();
-  return true;
 }
 
 void DocumentSession::NewDocument() {
-  if (!discardIfAgreed()) return;
-  moveValues().reset();
-  CD.FileName.clear();
+  // The outline and the editor are given up only once the new document is
+  // there: a cancelled dialog, a declined lock or a failed step keep them.
+  bool asked = false;
+  if (!discardAgreed(asked)) return;
   prompts_.inform(DocumentTexts::kNewDocument);
-  CD.FileName.clear();
-  CD.Filter = DocumentTexts::kOutlineFilter;
-  if (!CD.ShowSave()) return;
-  if (!lockDocument()) return;
-  if (const FileStatus created = replaceFileAtomically(CD.FileName, {}); !created.ok()) {
+  const std::optional<QString> path = chooseFile(true);
+  if (!path) return;
+  std::optional<Claim> claimed = claim(*path);
+  if (!claimed) return;
+  if (const FileStatus created = replaceFileAtomically(claimed->path, {}); !created.ok()) {
     prompts_.inform(QStringLiteral("目次ファイルを作成できませんでした。\n%1").arg(created.message()));
     return;
   }
+  if (asked) discardDocument();
+  moveValues().reset();
+  adoptDocument(std::move(*claimed));
   if (checkFront) checkFront();
 }
 
 void DocumentSession::OpenDocument() {
-  if (!discardIfAgreed()) return;
+  bool asked = false;
+  if (!discardAgreed(asked)) return;
+  const std::optional<QString> path = chooseFile(false);
+  if (!path) return;
+  std::optional<Claim> claimed = claim(*path);
+  if (!claimed) return;
+  QStringList entries;
+  const FileStatus read = ReadOutlineEntries(claimed->path, entries);
+  if (!read.ok() && read.failure != FileFailure::Damaged && read.failure != FileFailure::TooManyEntries) {
+    prompts_.inform(QStringLiteral("目次ファイルを開けませんでした。\n%1").arg(read.message()));
+    return;
+  }
+  if (asked) discardDocument();
   moveValues().reset();
-  CD.FileName.clear();
-  CD.Filter = DocumentTexts::kOutlineFilter;
-  if (!CD.ShowOpen()) return;
-  if (!lockDocument()) return;
-  readChosenOutline(QStringLiteral("目次ファイルを開けませんでした。\n%1"));
+  adoptDocument(std::move(*claimed));
+  showReadOutline(entries, read);
 }
 
-void DocumentSession::carrySections(const QString& fromFolder, const QString& toFolder) {
+void DocumentSession::carrySections(const QString& fromFolder, const QString& toFolder,
+                                    const QString& outlineFileName) {
   const DocumentFolder from{fromFolder, QString()};
-  const DocumentFolder to{toFolder, QFileInfo(CD.FileName).fileName()};
+  const DocumentFolder to{toFolder, outlineFileName};
   QStringList failed;
   QSet<QString> done;
   const int n = outline_.count();
@@ -159,15 +220,23 @@ void DocumentSession::carrySections(const QString& fromFolder, const QString& to
     const QString entry = outline_.textAt(i);
     if (done.contains(entry) || !isValidSectionName(entry, to.outlineFileName)) continue;
     done.insert(entry);
+    // A section is carried as the plain file it is; a link could lead
+    // anywhere on the machine and is left behind, with a word about it.
     QByteArray bytes;
-    if (!readWholeFile(from.filePath(entry), bytes).ok()) continue;  // a section never written has nothing to carry
+    const FileStatus read = readPlainFile(from.filePath(entry), kMaxCarriedBytes, bytes, Links::Refuse);
+    if (read.failure == FileFailure::Missing) continue;  // a section never written has nothing to carry
+    if (!read.ok()) {
+      failed << read.message();
+      continue;
+    }
     const QString target = to.filePath(entry);
     if (QFileInfo::exists(target)) {
       QByteArray existing;
-      if (readWholeFile(target, existing).ok() && existing == bytes) continue;
+      if (readPlainFile(target, kMaxCarriedBytes, existing, Links::Refuse).ok() && existing == bytes) continue;
       if (!prompts_.ask(QStringLiteral("保存先のフォルダには「%1」の本文ファイルがすでにあります。"
                                        "元のフォルダの本文で上書きしますか？")
-                            .arg(entry)))
+                            .arg(entry),
+                        Prompts::Preferred::No))
         continue;
     }
     if (const FileStatus s = replaceFileAtomically(target, bytes); !s.ok()) failed << s.message();
@@ -179,7 +248,8 @@ void DocumentSession::carrySections(const QString& fromFolder, const QString& to
 
 bool DocumentSession::writeOutlineTo(const QString& path, const QString& fromFolder, bool withBackup) {
   const QString toFolder = QFileInfo(path).absolutePath();
-  if (!fromFolder.isEmpty() && !sameFolder(fromFolder, toFolder)) carrySections(fromFolder, toFolder);
+  if (!fromFolder.isEmpty() && !sameFolder(fromFolder, toFolder))
+    carrySections(fromFolder, toFolder, QFileInfo(path).fileName());
   QByteArray bytes;
   FileStatus status = EncodeOutline(outline_, bytes);
   if (status.ok()) status = replaceFileAtomically(path, bytes);
@@ -193,23 +263,31 @@ bool DocumentSession::writeOutlineTo(const QString& path, const QString& fromFol
 }
 
 void DocumentSession::SaveDocument() {
-  const QString fromFolder = QDir::currentPath();
-  CD.FileName.clear();
-  CD.Filter = DocumentTexts::kOutlineFilter;
-  if (!CD.ShowSave()) return;
-  if (!lockDocument()) return;
-  writeOutlineTo(CD.FileName, fromFolder, true);
+  const std::optional<QString> path = chooseFile(true);
+  if (!path) return;
+  std::optional<Claim> claimed = claim(*path);
+  if (!claimed) return;
+  if (!writeOutlineTo(claimed->path, folderPath(), true)) return;
+  adoptDocument(std::move(*claimed));
 }
 
 void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
   if (checkFront) checkFront();
-  if (!QDir::setCurrent(tutorialFolder)) {
+  const QString path = QDir(tutorialFolder).absoluteFilePath(DocumentTexts::kTutorialOutline);
+  if (!QFileInfo(tutorialFolder).isDir() || !QFileInfo(path).isFile()) {
     prompts_.inform(DocumentTexts::kTutorialMissing);
     return;
   }
-  CD.FileName = QDir(tutorialFolder).absoluteFilePath(DocumentTexts::kTutorialOutline);
-  if (!lockDocument()) return;
-  readChosenOutline(DocumentTexts::kTutorialMissing);
+  std::optional<Claim> claimed = claim(path);
+  if (!claimed) return;
+  QStringList entries;
+  const FileStatus read = ReadOutlineEntries(claimed->path, entries);
+  if (!read.ok() && read.failure != FileFailure::Damaged && read.failure != FileFailure::TooManyEntries) {
+    prompts_.inform(DocumentTexts::kTutorialMissing);
+    return;
+  }
+  adoptDocument(std::move(*claimed));
+  showReadOutline(entries, read);
 }
 
 bool DocumentSession::ExitProgram() {
@@ -220,12 +298,13 @@ bool DocumentSession::ExitProgram() {
 }
 
 bool DocumentSession::exitProgram() {
-  if (!prompts_.ask(DocumentTexts::kExitQuestion)) return false;
+  if (!prompts_.ask(DocumentTexts::kExitQuestion, Prompts::Preferred::Yes)) return false;
 
   if (!editor_.isEmpty()) {
     if (CurrentSection.isEmpty()) {
       if (!prompts_.ask(QStringLiteral("編集中の文章は、どの項目にも保存されていません。\n"
-                                       "この文章を破棄して終了しますか？")))
+                                       "この文章を破棄して終了しますか？"),
+                        Prompts::Preferred::No))
         return false;
     } else if (const FileStatus saved = SaveCurrentSection(); !saved.ok()) {
       prompts_.inform(QStringLiteral("「%1」の本文を保存できなかったため、終了を取り消しました。\n%2\n%3")
@@ -236,7 +315,7 @@ bool DocumentSession::exitProgram() {
 
   if (CD.FileName.isEmpty()) {
     if (outline_.count() == 0) return true;  // nothing to keep, nowhere needed
-    const QString fromFolder = QDir::currentPath();
+    const QString fromFolder = folderPath();
     prompts_.inform(QStringLiteral("目次の保存先がまだ決まっていません。保存するファイルの名前を設定してください。"));
     CD.Filter = DocumentTexts::kOutlineFilter;
     if (!CD.ShowSave()) {
@@ -247,10 +326,7 @@ bool DocumentSession::exitProgram() {
     return true;
   }
 
-  QByteArray bytes;
-  FileStatus status = EncodeOutline(outline_, bytes);
-  if (status.ok()) status = replaceFileAtomically(CD.FileName, bytes);
-  if (!status.ok()) {
+  if (const FileStatus status = WriteOutlineFile(CD.FileName, outline_); !status.ok()) {
     prompts_.inform(QStringLiteral("目次を保存できなかったため、終了を取り消しました。\n%1\n"
                                    "「保存」で別の場所に保存してから終了してください。")
                         .arg(status.message()));

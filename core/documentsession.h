@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Editor;
 class OutlineList;
@@ -31,8 +32,12 @@ inline const QString kTutorialOutline = QStringLiteral("tutorial.cne");
 // editor through their interfaces and shows everything through Prompts, so
 // that it runs the same behind the real windows and in tests.
 //
-// The document folder is the working directory; the document path is CD's
-// FileName. A text the user typed is never dropped without a Yes: where a
+// The document path is CD's FileName; the document folder is the folder of
+// that file, held here and also made the working directory. Both change in
+// one place only (adoptDocument), once a command has the new document's lock
+// and has done its work: a command that is cancelled, declined or fails
+// leaves document, folder, lock, working directory, outline and editor as
+// they were. A text the user typed is never dropped without a Yes: where a
 // section cannot be saved, the text stays in the editor and a message says why.
 class DocumentSession {
 public:
@@ -67,32 +72,52 @@ public:
   // it lists exactly the entries of the outline. Says so when it cannot.
   bool RewriteOutlineFile();
 
-  // Where the section files of the open document lie.
+  // Where the section files of the open document lie. Before any document is
+  // open, the folder is empty: the working directory the program started in.
   DocumentFolder documentFolder() const;
 
   // The lock this copy holds on the open document's folder.
   const DocumentLock& lock() const { return lock_; }
 
 private:
+  // ExitProgram up to the end of the program: the lock is given up after it.
   bool exitProgram();
-  bool discardIfAgreed();
-  // Takes the lock of the chosen document's folder; when another copy holds
-  // it, asks whether to open the document all the same. False: the user
-  // cancelled, and the document path is empty again.
-  bool lockDocument();
-  // Reads the chosen outline file into the outline. A damaged file opens with
-  // a warning; any other failure shows failureMessage (%1, where present, is the reason).
-  void readChosenOutline(const QString& failureMessage);
-  DocumentLock lock_;
+  // A chosen outline file and the lock of its folder, taken while the open
+  // document still holds its own.
+  struct Claim {
+    QString path;
+    DocumentLock lock;
+    bool sameFolder = false;  // the lock held now serves it
+  };
+  // Claims the chosen file; when another copy holds its folder, asks whether
+  // to go on all the same. Nothing when the user declined.
+  std::optional<Claim> claim(const QString& path);
+  // Makes the claimed file the open document: its lock replaces the old one,
+  // and the document path, the document folder and the working directory
+  // follow it. The one place where any of them changes.
+  void adoptDocument(Claim&& claimed);
+  // Shows a file dialog of CD and gives the path chosen, or nothing. CD's
+  // FileName is the document path again afterwards either way.
+  std::optional<QString> chooseFile(bool save);
+  // Asks the discard question when the outline has entries. No: false.
+  bool discardAgreed(bool& asked);
+  void discardDocument();
+  // Puts the read entries into the outline, telling of damaged lines or of
+  // an outline longer than the list.
+  void showReadOutline(const QStringList& entries, const FileStatus& read);
   void selectCurrentAgain();
   // Writes the outline to path and the backup beside it when asked; carries
   // the section files along from fromFolder when path lies in another folder.
   bool writeOutlineTo(const QString& path, const QString& fromFolder, bool withBackup);
-  void carrySections(const QString& fromFolder, const QString& toFolder);
+  void carrySections(const QString& fromFolder, const QString& toFolder, const QString& outlineFileName);
+  // The folder that documentFolder() stands for, as a path.
+  QString folderPath() const;
 
   OutlineList& outline_;
   Editor& editor_;
   Prompts& prompts_;
+  DocumentFolder folder_;
+  DocumentLock lock_;
 
 public:
   CommonDialog& CD;

@@ -27,3 +27,10 @@ bool IsEntryTextUsed(const OutlineList& outline, QStringView entryText) {
     if (outline.textAt(i) == entryText) return true;
   return false;
 }
+
+int FindEntryTextIgnoringCase(const OutlineList& outline, QStringView entryText, int exceptIndex) {
+  const int n = outline.count();
+  for (int i = 0; i < n; ++i)
+    if (i != exceptIndex && QStringView(outline.textAt(i)).compare(entryText, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}

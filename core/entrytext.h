@@ -23,3 +23,9 @@ EntryTextParts ParseEntryText(QStringView entryText);
 // Whether any entry of the outline has exactly this text (case, width and
 // spaces count). The empty text always counts as used.
 bool IsEntryTextUsed(const OutlineList& outline, QStringView entryText);
+
+// The index of the first entry, other than exceptIndex, whose text equals this
+// text when letter case is ignored (full-width letters too), or -1. Two such
+// texts name one file on Windows, so a document folder that holds both cannot
+// move there intact.
+int FindEntryTextIgnoringCase(const OutlineList& outline, QStringView entryText, int exceptIndex = -1);

@@ -1,5 +1,6 @@
 #include "outlineedits.h"
 
+#include "cp932.h"
 #include "documentsession.h"
 #include "editor.h"
 #include "entrytext.h"
@@ -53,7 +54,8 @@ bool OutlineEdits::saveEditorFirst() {
   if (editor_.isEmpty()) return true;
   if (session_.CurrentSection.isEmpty())
     return prompts_.ask(QStringLiteral("編集中の文章は、まだどの項目にも保存されていません。\n"
-                                       "この文章を破棄して続けますか？"));
+                                       "この文章を破棄して続けますか？"),
+                        Prompts::Preferred::No);
   const FileStatus saved = session_.SaveCurrentSection();
   if (saved.ok()) return true;
   prompts_.inform(QStringLiteral("「%1」の本文を保存できなかったため、目次を変更しませんでした。\n%2\n"
@@ -62,11 +64,17 @@ bool OutlineEdits::saveEditorFirst() {
   return false;
 }
 
-// The checks every new entry text passes: not in use, and fit to name a file.
+// The checks every new entry text passes: not in use, not different from
+// another entry's only in letter case, and fit to name a file. self: the entry
+// being renamed or moved, which may change the case of its own name.
 // usedChecked: the caller has just looked through the outline for it.
-bool OutlineEdits::checkNewEntryText(const QString& entryText, const QString& usedMessage, bool usedChecked) {
+bool OutlineEdits::checkNewEntryText(const QString& entryText, const QString& usedMessage, int self, bool usedChecked) {
   if (!usedChecked && IsEntryTextUsed(outline_, entryText)) {
     prompts_.inform(usedMessage);
+    return false;
+  }
+  if (const int other = FindEntryTextIgnoringCase(outline_, entryText, self); other >= 0) {
+    prompts_.inform(OutlineTexts::kOnlyCaseDiffers.arg(Cp932::withReplacementCharacters(outline_.textAt(other))));
     return false;
   }
   const SectionNameCheck check = checkSectionName(entryText, session_.documentFolder().outlineFileName);
@@ -80,6 +88,22 @@ bool OutlineEdits::checkNewEntryText(const QString& entryText, const QString& us
 bool OutlineEdits::sourceIsValid() {
   const MoveValues& mv = moveValues();
   return mv.SourceIndex >= 0 && mv.SourceIndex < outline_.count() && outline_.textAt(mv.SourceIndex) == mv.SourceEntry;
+}
+
+// An outline read from elsewhere may hold one entry text twice, or two that
+// differ only in case and name one file where the file system ignores case.
+// Such a file still belongs to the other entry and must stay.
+bool OutlineEdits::fileStillNamed(const QString& entryText, const DocumentFolder& where, int exceptIndex) const {
+  const int n = outline_.count();
+  for (int i = 0; i < n; ++i) {
+    if (i == exceptIndex) continue;
+    const QString other = outline_.textAt(i);
+    if (other == entryText) return true;
+    if (other.compare(entryText, Qt::CaseInsensitive) == 0 &&
+        isSameFile(where.filePath(entryText), where.filePath(other)))
+      return true;
+  }
+  return false;
 }
 
 std::optional<int> OutlineEdits::levelOf(const QString& levelBox) {
@@ -110,7 +134,7 @@ bool OutlineEdits::AddEntry(const QString& levelBox, const QString& name, bool* 
     if (clearName) *clearName = true;
     return false;
   }
-  if (!checkNewEntryText(entryText, OutlineTexts::kUsedOnAdd, true)) return false;
+  if (!checkNewEntryText(entryText, OutlineTexts::kUsedOnAdd, -1, true)) return false;
   if (outline_.count() >= OutlineList::kMaxEntries) {
     prompts_.inform(QStringLiteral("目次の項目はこれ以上増やせません（32,767 項目まで）。"));
     return false;
@@ -133,12 +157,20 @@ bool OutlineEdits::DeleteSelected() {
     prompts_.inform(OutlineTexts::kNothingToDelete);
     return true;
   }
-  if (!prompts_.ask(OutlineTexts::kDeleteQuestion)) return true;
   const QString entryText = outline_.textAt(selected);
-  // The text of the section being deleted goes with it; any other is saved.
-  if (entryText != session_.CurrentSection && !saveEditorFirst()) return true;
+  const DocumentFolder where = session_.documentFolder();
+  const bool fileGoes = !fileStillNamed(entryText, where, selected);
+  // Told before the question: a delete that cannot happen is not worth a Yes.
+  if (fileGoes && Cp932::hasDamagedBytes(entryText)) {
+    prompts_.inform(OutlineTexts::kDamagedOnDelete);
+    return false;
+  }
+  if (!prompts_.ask(OutlineTexts::kDeleteQuestion, Prompts::Preferred::Yes)) return true;
+  // The text of the section being deleted goes with its file; any other text,
+  // and that of a file another entry still shows, is saved.
+  if (!(fileGoes && entryText == session_.CurrentSection) && !saveEditorFirst()) return true;
   // A missing or undeletable file still lets the entry leave the list.
-  DeleteSectionFile(entryText, session_.documentFolder());
+  if (fileGoes) DeleteSectionFile(entryText, where);
   outline_.remove(selected);
   session_.clearEditor();
   finishEdit();
@@ -172,6 +204,11 @@ bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
 
   QString newText = mv.SourceEntry;
   if (toOtherLevel) {
+    // The new text would hold the same bytes, and neither names a file.
+    if (Cp932::hasDamagedBytes(mv.SourceEntry)) {
+      prompts_.inform(OutlineTexts::kDamagedOnMove);
+      return false;
+    }
     const std::optional<int> level = levelOf(levelBox);
     if (!level) return false;
     newText = BuildEntryText(*level, ParseEntryText(mv.SourceEntry).name);
@@ -179,7 +216,7 @@ bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
       prompts_.inform(OutlineTexts::kUsedOnMove);
       return false;
     }
-    if (!checkNewEntryText(newText, OutlineTexts::kUsedOnMove)) return false;
+    if (!checkNewEntryText(newText, OutlineTexts::kUsedOnMove, mv.SourceIndex)) return false;
   }
   if (!saveEditorFirst()) return false;
 
@@ -199,7 +236,7 @@ bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
       return true;
     }
     // Never delete the file the copy has just landed on.
-    if (!sameFile) DeleteSectionFile(source, where);
+    if (!sameFile && !fileStillNamed(source, where)) DeleteSectionFile(source, where);
   }
   CancelMove();
   session_.clearEditor();
@@ -234,8 +271,8 @@ bool OutlineEdits::ExecuteRename(const QString& newName, const QString& levelBox
   const std::optional<int> level = levelOf(levelBox);
   if (!level) return false;
   const QString newText = BuildEntryText(*level, newName);
-  if (!checkNewEntryText(newText, OutlineTexts::kUsedOnRename)) return false;
   MoveValues& mv = moveValues();
+  if (!checkNewEntryText(newText, OutlineTexts::kUsedOnRename, sourceIsValid() ? mv.SourceIndex : -1)) return false;
   if (!sourceIsValid()) {
     prompts_.inform(QStringLiteral("名前を変更する項目が目次に見つからないため、変更を取り消しました。"));
     CancelRename();
@@ -248,16 +285,24 @@ bool OutlineEdits::ExecuteRename(const QString& newName, const QString& levelBox
   outline_.remove(index);
   outline_.insert(index, newText);
   const DocumentFolder where = session_.documentFolder();
-  const bool sameFile = isSameFile(where.filePath(source), where.filePath(newText));
-  if (const FileStatus copied = CopySectionFile(source, newText, true, where); !copied.ok()) {
+  // No file can bear a name with damaged bytes, so there is nothing to carry
+  // over or delete: the new name gets its file as an added entry does.
+  const bool fromDamaged = Cp932::hasDamagedBytes(source);
+  const bool sameFile = !fromDamaged && isSameFile(where.filePath(source), where.filePath(newText));
+  const FileStatus carried =
+      fromDamaged ? CreateSectionFile(newText, where) : CopySectionFile(source, newText, true, where);
+  if (!carried.ok()) {
     outline_.remove(index);
     outline_.insert(index, source);
-    prompts_.inform(QStringLiteral("「%1」の本文を「%2」に移せなかったため、名前を変更しませんでした。\n%3")
-                        .arg(source, newText, copied.message()));
+    prompts_.inform(fromDamaged
+                        ? QStringLiteral("「%1」の本文ファイルを作成できなかったため、名前を変更しませんでした。\n%2")
+                              .arg(newText, carried.message())
+                        : QStringLiteral("「%1」の本文を「%2」に移せなかったため、名前を変更しませんでした。\n%3")
+                              .arg(source, newText, carried.message()));
     return false;
   }
   session_.clearEditor();
-  if (!sameFile) DeleteSectionFile(source, where);
+  if (!fromDamaged && !sameFile && !fileStillNamed(source, where)) DeleteSectionFile(source, where);
   CancelRename();
   finishEdit();
   return true;

@@ -5,6 +5,7 @@
 #include <optional>
 
 class DocumentSession;
+struct DocumentFolder;
 class Editor;
 class OutlineList;
 class Prompts;
@@ -21,6 +22,16 @@ inline const QString kNewNameMissing = QStringLiteral("新しい名前を入力�
 inline const QString kBadLevel = QStringLiteral("階層には 0 以上の整数を入力してください。");
 inline const QString kSelectFirst = QStringLiteral("先に目次ウィンドーで項目を選んでから、もう一度操作してください。");
 inline const QString kNothingToDelete = QStringLiteral("削除する項目が選ばれていません。目次ウィンドーで項目を選んでください。");
+// %1: the entry text already there.
+inline const QString kOnlyCaseDiffers = QStringLiteral(
+    "大文字と小文字の違いしかない項目名「%1」がすでにあります。"
+    "Windows では同じファイルになるため、別の名前を設定してください。");
+inline const QString kDamagedOnDelete = QStringLiteral(
+    "この項目名には読み取れないバイトが含まれているため、本文ファイルを削除できません。"
+    "先に「名前の変更」で項目名を付け直してください。");
+inline const QString kDamagedOnMove = QStringLiteral(
+    "この項目名には読み取れないバイトが含まれているため、本文ファイルを別の階層に移せません。"
+    "先に「名前の変更」で項目名を付け直してください。");
 }  // namespace OutlineTexts
 
 // The level arrows of every level box: up adds 1; down subtracts 1 unless the
@@ -47,14 +58,19 @@ public:
   // none is selected) and gives it its section file. Returns false when a
   // message stopped it; with clearName set, the dialog empties its name box.
   bool AddEntry(const QString& levelBox, const QString& name, bool* clearName = nullptr);
-  // Asks, then deletes the selected entry and its section file. Returns true
-  // when the dialog should close (after either answer).
+  // Asks, then deletes the selected entry, and its section file unless another
+  // entry still names that file. Returns true when the dialog should close
+  // (after either answer); false when a message refused the delete before
+  // asking: an entry text with damaged bytes names no file that could go.
   bool DeleteSelected();
   // Records the selected entry as the source of a move and makes the move
   // pending. False (with a message) when no entry is selected.
   bool StartMove();
   // Confirms the pending move onto the selected entry, within the level or to
   // the level in levelBox. False when a message stopped it (the move stays pending).
+  // A move to another level carries the section to the new name; the old file
+  // goes only when no entry names it any more. An entry text with damaged
+  // bytes names no file, so it moves only within its level.
   bool ConfirmMove(bool toOtherLevel, const QString& levelBox);
   void CancelMove();
   // Records the selected entry as the one to rename; gives its name and level
@@ -64,7 +80,11 @@ public:
     int level;
   };
   std::optional<RenameStart> StartRename();
-  // Renames the recorded entry. False when a message stopped it.
+  // Renames the recorded entry, carrying its section to the new name; the old
+  // file goes only when no entry names it any more. An entry text with damaged
+  // bytes names no file: the new name then gets its own (kept when it exists,
+  // made empty when not), which is how such an entry gets a usable name.
+  // False when a message stopped it.
   bool ExecuteRename(const QString& newName, const QString& levelBox);
   void CancelRename();
 
@@ -72,8 +92,9 @@ private:
   bool saveEditorFirst();
   // The level of a level box, or nothing after a message saying why not.
   std::optional<int> levelOf(const QString& levelBox);
-  bool checkNewEntryText(const QString& entryText, const QString& usedMessage, bool usedChecked = false);
+  bool checkNewEntryText(const QString& entryText, const QString& usedMessage, int self = -1, bool usedChecked = false);
   bool sourceIsValid();
+  bool fileStillNamed(const QString& entryText, const DocumentFolder& where, int exceptIndex = -1) const;
   void finishEdit();
 
   OutlineList& outline_;

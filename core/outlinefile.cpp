@@ -4,7 +4,11 @@
 #include "fileio.h"
 #include "outlinelist.h"
 
-FileStatus ParseOutlineBytes(const QByteArray& bytes, QStringList& entries) {
+namespace {
+
+// The one splitter of outline bytes. maxEntries < 0: no limit on the lines;
+// maxLineBytes < 0: none on a line's length.
+FileStatus splitOutline(const QByteArray& bytes, qsizetype maxEntries, qsizetype maxLineBytes, QStringList& entries) {
   entries.clear();
   FileStatus status;
   // Trail bytes of code page 932 are never CR or LF, and the decoder reads an
@@ -13,31 +17,50 @@ FileStatus ParseOutlineBytes(const QByteArray& bytes, QStringList& entries) {
   const char* const data = bytes.constData();
   const qsizetype n = bytes.size();
   auto take = [&](qsizetype from, qsizetype to) {
-    Cp932Decoded line = Cp932::decode(QByteArrayView(data + from, to - from));
+    if (maxLineBytes >= 0 && to - from > maxLineBytes) {
+      status = FileStatus::fail(FileFailure::TooLong, QString());
+      status.amount = to - from;
+      status.position = entries.size();
+      return false;
+    }
+    // An entry text names a file, and a file's name must read the same on
+    // Windows and here: a duplicate code is taken as its character.
+    Cp932Decoded line = Cp932::decode(QByteArrayView(data + from, to - from), Cp932::Duplicates::Unify);
     if (line.damaged() && status.ok()) {
       status.failure = FileFailure::Damaged;
       status.position = from + line.firstInvalidByte;
     }
     entries.append(std::move(line.text));
+    return true;
   };
   qsizetype start = 0;
   for (qsizetype i = 0; i < n; ++i) {
     const char c = data[i];
     if (c != '\r' && c != '\n') continue;
-    if (entries.size() == OutlineList::kMaxEntries) break;
-    take(start, i);
+    if (entries.size() == maxEntries) break;
+    if (!take(start, i)) return status;
     if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
     start = i + 1;
   }
   if (start < n) {
-    if (entries.size() == OutlineList::kMaxEntries) {
+    if (entries.size() == maxEntries) {
       status = FileStatus::fail(FileFailure::TooManyEntries, QString());
-      status.amount = OutlineList::kMaxEntries;
+      status.amount = maxEntries;
     } else {
       take(start, n);
     }
   }
   return status;
+}
+
+}  // namespace
+
+FileStatus ParseOutlineBytes(const QByteArray& bytes, QStringList& entries) {
+  return splitOutline(bytes, OutlineList::kMaxEntries, -1, entries);
+}
+
+FileStatus ParseAllOutlineLines(const QByteArray& bytes, qsizetype maxLineBytes, QStringList& entries) {
+  return splitOutline(bytes, -1, maxLineBytes, entries);
 }
 
 FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out) {
@@ -63,7 +86,10 @@ FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out) {
 
 FileStatus ReadOutlineFile(const QString& path, OutlineList& outline) {
   QByteArray bytes;
-  if (FileStatus s = readWholeFile(path, bytes); !s.ok()) return s;
+  // The file the user chose, link or not, read whole: a prefix would drop
+  // entries that the next save would then erase. The list's own limit keeps
+  // what is parsed in bounds.
+  if (FileStatus s = readPlainFile(path, -1, bytes, Links::Follow); !s.ok()) return s;
   QStringList entries;
   FileStatus status = ParseOutlineBytes(bytes, entries);
   const int room = OutlineList::kMaxEntries - outline.count();

@@ -18,6 +18,14 @@ class OutlineList;
 // make it TooManyEntries, with the entries up to the limit.
 FileStatus ParseOutlineBytes(const QByteArray& bytes, QStringList& entries);
 
+// Splits outline file bytes as ParseOutlineBytes does, for a reader that
+// fills no outline list (the export): any number of lines. A line of more
+// than maxLineBytes bytes (its line end not counted) ends the split with
+// TooLong, amount the line's length and position its index from 0; entries
+// then holds the lines before it. Invalid bytes make the status Damaged as
+// above, unless a long line comes after them.
+FileStatus ParseAllOutlineLines(const QByteArray& bytes, qsizetype maxLineBytes, QStringList& entries);
+
 // The file bytes of an outline. Fails (Unrepresentable, naming the entry) when
 // an entry text has a character that code page 932 cannot hold.
 FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out);

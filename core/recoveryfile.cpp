@@ -2,6 +2,7 @@
 
 #include "fileio.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +10,12 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
-QString RecoveryFilePath() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("recovery.json"));
+QString RecoveryFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+QString RecoveryFilePath(const QString& folder, const QString& documentPath) {
+  const QByteArray hash =
+      QCryptographicHash::hash(QFileInfo(documentPath).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+  return QDir(folder).filePath(QStringLiteral("recovery-%1.json").arg(QString::fromLatin1(hash.toHex().left(32))));
 }
 
 FileStatus WriteRecoveryFile(const QString& path, const RecoveryCopy& copy) {
@@ -24,7 +29,9 @@ FileStatus WriteRecoveryFile(const QString& path, const RecoveryCopy& copy) {
 
 std::optional<RecoveryCopy> ReadRecoveryFile(const QString& path) {
   QByteArray bytes;
-  if (!readWholeFile(path, bytes).ok()) return std::nullopt;
+  // A copy holds one section of at most 64 KiB of code page 932, a few times
+  // that as JSON.
+  if (!readPlainFile(path, 16 << 20, bytes, Links::Refuse).ok()) return std::nullopt;
   const QJsonDocument json = QJsonDocument::fromJson(bytes);
   if (!json.isObject()) return std::nullopt;
   const QJsonObject object = json.object();

@@ -8,16 +8,20 @@
 
 // A copy of text typed since the last save, kept so that a crash or a power
 // cut loses at most a few seconds of writing. It lies in the per-user data
-// folder, never in the document, and names the document and the section the
-// text belongs to.
+// folder, never in the document, one per document, and names the document
+// and the section the text belongs to.
 struct RecoveryCopy {
   QString documentPath;  // the outline file
   QString section;       // the entry text, empty when the text belonged to none
   QString text;
 };
 
-// Where the copy is kept: recovery.json in QStandardPaths::AppDataLocation.
-QString RecoveryFilePath();
+// Where the copies are kept: QStandardPaths::AppDataLocation.
+QString RecoveryFolder();
+// The copy of one document, in folder: "recovery-" and a hash of the outline
+// file's absolute path, so that two documents, or two copies of the program
+// on two documents, never share one.
+QString RecoveryFilePath(const QString& folder, const QString& documentPath);
 
 // Writes the copy, replacing the file as a whole.
 FileStatus WriteRecoveryFile(const QString& path, const RecoveryCopy& copy);

@@ -4,8 +4,6 @@
 #include "fileio.h"
 #include "sectionname.h"
 
-#include <QFileInfo>
-
 namespace {
 
 FileStatus checkName(const QString& entryText, const DocumentFolder& where) {
@@ -26,10 +24,14 @@ FileStatus writeRecord(const QString& entryText, const QString& text, const Docu
   FileStatus built = BuildSectionBytes(entryText, text, {}, bytes);
   if (!built.ok()) return built;
   // The old file is read only when it reaches behind the new record, which is
-  // rare: most writes replace a text with a longer or equal one.
-  if (keepTail && QFileInfo(path).size() > bytes.size()) {
+  // rare: most writes replace a text with a longer or equal one. Neither the
+  // size nor the read follows a link: the bytes behind a record are the
+  // section's own, and a link at its name is replaced by a plain file that
+  // holds just the record, never filled with what the link led to. The whole
+  // file is read, since every byte behind the record must stay.
+  if (keepTail && plainFileSize(path) > bytes.size()) {
     QByteArray old;
-    const FileStatus read = readWholeFile(path, old);
+    const FileStatus read = readPlainFile(path, -1, old, Links::Refuse);
     if (!read.ok() && read.failure != FileFailure::Missing) return named(read, entryText);
     if (!(built = BuildSectionBytes(entryText, text, old, bytes)).ok()) return built;
   }
@@ -66,12 +68,10 @@ FileStatus ReadSectionFile(const QString& entryText, SectionRecord& record, cons
   if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
 
   // A section is a file of the document folder itself: a symbolic link could
-  // lead anywhere on the machine, so it is not followed.
-  const QString path = where.filePath(entryText);
-  if (QFileInfo(path).isSymLink()) return FileStatus::fail(FileFailure::NotAFile, entryText);
-  // Only the record is read; whatever lies behind it is never looked at.
+  // lead anywhere on the machine, so it is not followed. Only the record is
+  // read; whatever lies behind it is never looked at.
   QByteArray bytes;
-  const FileStatus read = readFilePrefix(path, 2 + kMaxSectionBytes, bytes);
+  const FileStatus read = readPlainFile(where.filePath(entryText), 2 + kMaxSectionBytes, bytes, Links::Refuse);
   if (!read.ok()) return named(read, entryText);
   if (bytes.isEmpty()) return FileStatus::success();
   if (bytes.size() == 1) {
@@ -114,9 +114,10 @@ FileStatus CopySectionFile(const QString& sourceEntryText, const QString& target
   if (FileStatus s = checkName(sourceEntryText, where); !s.ok()) return s;
   if (FileStatus s = checkName(targetEntryText, where); !s.ok()) return s;
   SectionRecord record;
-  // A damaged source is not copied: its replacement characters would be
-  // written as if they were the user's text.
-  if (FileStatus s = ReadSectionFile(sourceEntryText, record, where); !s.ok()) return s;
+  // A damaged source is copied all the same: the decoder keeps each damaged
+  // byte in the text, and the encoder writes it back as that very byte.
+  if (FileStatus s = ReadSectionFile(sourceEntryText, record, where); !s.ok() && s.failure != FileFailure::Damaged)
+    return s;
   return writeRecord(targetEntryText, record.text, where, !emptyTargetFirst);
 }
 

@@ -38,7 +38,8 @@ FileStatus CreateSectionFile(const QString& entryText, const DocumentFolder& whe
 
 // Copies the section to another name. With emptyTargetFirst the target ends
 // as exactly the record; without it, a longer existing target keeps the
-// bytes behind the record. The source stays in place.
+// bytes behind the record. The source stays in place. A damaged source is
+// copied with its damaged bytes as they are.
 FileStatus CopySectionFile(const QString& sourceEntryText, const QString& targetEntryText, bool emptyTargetFirst,
                            const DocumentFolder& where = {});
 

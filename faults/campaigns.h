@@ -33,3 +33,8 @@ FaultTally runReplacedUnderneath(const QString& root);
 FaultTally runCraftedOutlines(const QString& root);
 FaultTally runCraftedSections(const QString& root);
 FaultTally runCraftedSettings(const QString& root);
+
+// Two copies of the program on one folder: the second points each document
+// command at the first one's folder and declines the lock question or
+// cancels; and the recovery copies of two documents side by side.
+FaultTally runTwoCopiesOnOneFolder(const QString& root);

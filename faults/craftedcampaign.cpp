@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <random>
 #include <sys/stat.h>
@@ -74,6 +75,84 @@ QByteArray recordOf(const QByteArray& body) {
   return out + body;
 }
 
+// Sections that are symbolic links to files outside the document: neither
+// what they lead to nor its bytes may ever become part of the document.
+//
+// A save into another folder carries the sections along: a link must not
+// arrive there as a plain file holding the bytes it led to. A shorter record
+// written over a link must leave a plain file that holds just the record,
+// never the bytes behind it from the file the link led to.
+FaultTally linkedSections(const QString& root) {
+  FaultTally tally;
+  tally.name = QStringLiteral("crafted section files (links)");
+  const QByteArray outsideRecord = QByteArray::fromHex("05006f75742121");  // sibling/x, the record "out!!"
+
+  {
+    Workbench bench(root + QStringLiteral("/save-elsewhere"));
+    bench.writeDocument("plain\r\nlink\r\n", {{QStringLiteral("plain"), recordOf("kept")}});
+    QFile::link(bench.sibling + QStringLiteral("/x"), bench.doc + QStringLiteral("/link"));
+    const QString other = bench.root + QStringLiteral("/other");
+    QDir().mkpath(other);
+    ++tally.inputs;
+    bench.open();
+    bench.prompts.file(other + QStringLiteral("/doc.cne"));
+    bench.session.SaveDocument();
+    const QString carried = other + QStringLiteral("/link");
+    const QFileInfo info(carried);
+    if (info.exists() && !info.isSymLink()) {
+      QFile file(carried);
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains(outsideRecord.mid(2)))
+        tally.damage(tally.name + QStringLiteral(": a save into another folder copied the file a section link led to"));
+    }
+    bench.prompts.yes();
+    bench.session.ExitProgram();
+    bench.checkOutside(tally);
+  }
+
+  {
+    Workbench bench(root + QStringLiteral("/short-over-link"));
+    bench.writeDocument("src\r\n", {{QStringLiteral("src"), recordOf("ab")}});
+    const QString away = bench.root + QStringLiteral("/away");
+    QDir().mkpath(away);
+    const QString longer = away + QStringLiteral("/longer");
+    QFile file(longer);
+    if (file.open(QIODevice::WriteOnly)) file.write(recordOf(QByteArray(4000, 'o')));
+    file.close();
+    const QString outside = folderDigest(bench.sibling) + folderDigest(away);
+    struct Case {
+      const char* entry;
+      QString leadsTo;
+    } cases[] = {{"to-record", bench.sibling + QStringLiteral("/x")},
+                 {"to-longer", longer},
+                 {"to-zero", QStringLiteral("/dev/zero")}};
+    const DocumentFolder folder{bench.doc, QStringLiteral("doc.cne")};
+    for (const Case& c : cases) {
+      for (const bool copy : {false, true}) {
+        ++tally.inputs;
+        const QString entry = QString::fromLatin1(c.entry);
+        const QString path = bench.doc + u'/' + entry;
+        QFile::remove(path);
+        QFile::link(c.leadsTo, path);
+        const FileStatus status = copy ? CopySectionFile(QStringLiteral("src"), entry, false, folder)
+                                       : WriteSectionFile(entry, QStringLiteral("ab"), folder);
+        const QFileInfo after(path);
+        QFile written(path);
+        const QByteArray bytes = !after.isSymLink() && written.open(QIODevice::ReadOnly) ? written.readAll() : "";
+        if (status.ok() && (after.isSymLink() || bytes != recordOf("ab")))
+          tally.damage(tally.name + QStringLiteral(": a shorter record written over a link to %1 %2 left [%3]")
+                                        .arg(c.leadsTo, copy ? QStringLiteral("(copy)") : QStringLiteral("(write)"),
+                                             QString::fromLatin1(bytes.left(16).toHex(' '))));
+        if (!status.ok() && !after.isSymLink())
+          tally.damage(tally.name + QStringLiteral(": a refused write over a link changed it (%1)").arg(c.leadsTo));
+      }
+    }
+    if (folderDigest(bench.sibling) + folderDigest(away) != outside)
+      tally.damage(tally.name + QStringLiteral(": a file a section link led to changed"));
+    bench.checkOutside(tally);
+  }
+  return tally;
+}
+
 }  // namespace
 
 FaultTally runCraftedOutlines(const QString& root) {
@@ -124,7 +203,7 @@ FaultTally runCraftedOutlines(const QString& root) {
 
 FaultTally runCraftedSections(const QString& root) {
   const QString name = QStringLiteral("crafted section files");
-  return runIsolated(name, [&] {
+  FaultTally total = runIsolated(name, [&] {
     FaultTally tally;
     tally.name = name;
     Workbench bench(root);
@@ -179,6 +258,8 @@ FaultTally runCraftedSections(const QString& root) {
     visitEveryEntry(bench, tally, 1000);
     return tally;
   });
+  total.add(runIsolated(name, [&] { return linkedSections(root + QStringLiteral("/links")); }));
+  return total;
 }
 
 FaultTally runCraftedSettings(const QString& root) {

@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
   run(runCraftedSettings(temp.filePath(QStringLiteral("settings"))));
   run(runReadOnlyFolder(temp.filePath(QStringLiteral("read-only"))));
   run(runReplacedUnderneath(temp.filePath(QStringLiteral("underneath"))));
+  run(runTwoCopiesOnOneFolder(temp.filePath(QStringLiteral("copies"))));
   QList<qint64> limits;
   for (qint64 l : {0, 1, 2, 3, 100, 512, 4095, 4096, 4097, 8192, 20000, 39999, 40000, 40002, 40003, 65536, 100000})
     limits << l;

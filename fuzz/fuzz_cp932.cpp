@@ -30,56 +30,70 @@ void checkEncoding(const QString& text, qsizetype headroom) {
   if (encoded.ok()) {
     FUZZ_CHECK(encoded.bytes.size() >= headroom);
     for (qsizetype i = 0; i < headroom; ++i) FUZZ_CHECK(encoded.bytes.at(i) == 0);
-    // Whatever the encoder writes must read back as exactly the text: a
-    // look-alike written silently would change the user's words on disk.
-    const Cp932Decoded back = Cp932::decode(QByteArrayView(encoded.bytes).sliced(headroom));
-    FUZZ_CHECK(!back.damaged());
-    FUZZ_CHECK(back.text == text);
+    const QByteArrayView bytes = QByteArrayView(encoded.bytes).sliced(headroom);
+    const Cp932Decoded back = Cp932::decode(bytes);
+    if (!Cp932::hasDamagedBytes(text)) {
+      // Whatever the encoder writes must read back as exactly the text: a
+      // look-alike written silently would change the user's words on disk.
+      FUZZ_CHECK(!back.damaged());
+      FUZZ_CHECK(back.text == text);
+    } else {
+      // Kept bytes next to others may read back as another sequence (81 then
+      // 40 is a character), but they are the same bytes again.
+      FUZZ_CHECK(QByteArrayView(Cp932::encode(back.text).bytes) == bytes);
+    }
     return;
   }
   FUZZ_CHECK(encoded.bytes.isEmpty());
   FUZZ_CHECK(encoded.badIndex >= 0 && encoded.badIndex < text.size());
   FUZZ_CHECK(encoded.badCharacter == characterAt(text, encoded.badIndex));
+  FUZZ_CHECK(!Cp932::isDamagedByteAt(text, encoded.badIndex));
+  FUZZ_CHECK(!Cp932::isDuplicateSelectorAt(text, encoded.badIndex));
   // The failure must name the first unrepresentable character, not any.
   FUZZ_CHECK(Cp932::canEncode(QStringView(text).left(encoded.badIndex)));
   FUZZ_CHECK(!Cp932::describeCharacter(encoded.badCharacter).isEmpty());
 }
 
 void checkDecoding(QByteArrayView bytes) {
-  const Cp932Decoded decoded = Cp932::decode(bytes);
-  FUZZ_CHECK(decoded.damaged() == (decoded.invalidCount > 0));
-  if (decoded.damaged()) FUZZ_CHECK(decoded.firstInvalidByte < bytes.size());
-  // No valid code stands for U+FFFD, so every one in the text is a marker.
-  FUZZ_CHECK(decoded.text.count(QChar(0xFFFD)) == decoded.invalidCount);
-  FUZZ_CHECK(decoded.text.size() <= bytes.size());
+  for (const auto duplicates : {Cp932::Duplicates::Keep, Cp932::Duplicates::Unify}) {
+    const Cp932Decoded decoded = Cp932::decode(bytes, duplicates);
+    FUZZ_CHECK(decoded.damaged() == (decoded.invalidCount > 0));
+    if (decoded.damaged()) FUZZ_CHECK(decoded.firstInvalidByte < bytes.size());
+    // No valid code stands for a damaged byte, so every one in the text is a
+    // byte that was kept.
+    qsizetype kept = 0, selectors = 0;
+    for (qsizetype i = 0; i < decoded.text.size(); ++i) {
+      kept += Cp932::isDamagedByteAt(decoded.text, i);
+      selectors += Cp932::isDuplicateSelectorAt(decoded.text, i);
+    }
+    FUZZ_CHECK(kept == decoded.invalidCount);
+    if (duplicates == Cp932::Duplicates::Unify) FUZZ_CHECK(selectors == 0);
+    FUZZ_CHECK(decoded.text.size() <= bytes.size());
+    FUZZ_CHECK(Cp932::asPlainText(decoded.text).size() == decoded.text.size() - selectors);
+    checkEncoding(decoded.text, 0);
+  }
 
-  checkEncoding(decoded.text, 0);
+  // Nothing read is lost: whatever the bytes, they are written back as they
+  // were, so a file the user did not change keeps its bytes.
+  const Cp932Decoded decoded = Cp932::decode(bytes);
+  const Cp932Encoded again = Cp932::encode(decoded.text);
+  FUZZ_CHECK(again.ok());
+  FUZZ_CHECK(QByteArrayView(again.bytes) == bytes);
   if (decoded.damaged()) return;
 
-  // Valid input splits into codes unambiguously. The decoder must treat each
-  // code on its own, and where every code round-trips alone, the whole input
-  // must come back byte for byte: a saved file that the user did not change
-  // keeps its bytes.
+  // Valid input splits into codes unambiguously, and the decoder treats each
+  // code on its own.
   QString joined;
-  bool allRoundTrip = true;
   for (qsizetype i = 0; i < bytes.size();) {
     const qsizetype length = isLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
     FUZZ_CHECK(i + length <= bytes.size());
-    const QByteArrayView code = bytes.sliced(i, length);
-    const Cp932Decoded alone = Cp932::decode(code);
+    const Cp932Decoded alone = Cp932::decode(bytes.sliced(i, length));
     FUZZ_CHECK(!alone.damaged());
     FUZZ_CHECK(alone.text.size() >= 1 && alone.text.size() <= 2);
     joined += alone.text;
-    const Cp932Encoded again = Cp932::encode(alone.text);
-    if (!again.ok() || QByteArrayView(again.bytes) != code) allRoundTrip = false;
     i += length;
   }
   FUZZ_CHECK(joined == decoded.text);
-  if (allRoundTrip) {
-    const Cp932Encoded again = Cp932::encode(decoded.text);
-    FUZZ_CHECK(again.ok());
-    FUZZ_CHECK(QByteArrayView(again.bytes) == bytes);
-  }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(entries.size() == kept);
   bool damaged = false;
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const Cp932Decoded decoded = Cp932::decode(lines[i]);
+    const Cp932Decoded decoded = Cp932::decode(lines[i], Cp932::Duplicates::Unify);
     damaged = damaged || decoded.damaged();
     if (i < kept) FUZZ_CHECK(entries[i] == decoded.text);
   }
@@ -63,16 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!saved.ok()) {
     FUZZ_CHECK(saved.failure == FileFailure::Unrepresentable);
     bool anyUnrepresentable = false;
-    for (const QString& entry : entries) anyUnrepresentable = anyUnrepresentable || !Cp932::canEncode(entry);
+    for (const QString& entry : entries) anyUnrepresentable = anyUnrepresentable || !Cp932::encode(entry).ok();
     FUZZ_CHECK(anyUnrepresentable);
     return 0;
   }
   FUZZ_CHECK(entries.isEmpty() == encoded.isEmpty());
   FUZZ_CHECK(encoded.isEmpty() || encoded.endsWith("\r\n"));
   FUZZ_CHECK(encoded.count("\r\n") == entries.size());
+  // Damaged bytes are written back as they were, so the outline reads as
+  // damaged again, and the same.
   QStringList again;
   const FileStatus reread = ParseOutlineBytes(encoded, again);
-  FUZZ_CHECK(reread.ok());
+  FUZZ_CHECK(reread.ok() == !damaged || lines.size() > OutlineList::kMaxEntries);
   FUZZ_CHECK(again == entries);
   return 0;
 }

@@ -78,11 +78,12 @@ void checkBuilt(const QString& text, const QByteArray& oldBytes) {
   FUZZ_CHECK(out.mid(2, encoded.bytes.size()) == encoded.bytes);
   FUZZ_CHECK(out.mid(recordEnd) == oldBytes.mid(recordEnd));
 
-  // And the reader takes back exactly the text that was stored.
+  // And the reader takes back exactly the text that was stored, damaged
+  // bytes and all (a text read from a file is its bytes again).
   putFile(out);
   SectionRecord record;
   const FileStatus reread = ReadSectionFile(kEntry, record, folder());
-  FUZZ_CHECK(reread.ok());
+  FUZZ_CHECK(reread.ok() == !Cp932::hasDamagedBytes(text));
   FUZZ_CHECK(record.text == text);
 }
 
@@ -101,11 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(record.text == expected.text);
   if (!status.ok()) FUZZ_CHECK(!status.message().isEmpty());
 
-  if (status.ok()) {
-    // A text read without complaint must be storable again as it is.
-    const Cp932Encoded encoded = Cp932::encode(record.text);
-    FUZZ_CHECK(encoded.ok());
-    FUZZ_CHECK(encoded.bytes.size() <= kMaxSectionBytes);
+  // A whole record, read and written back unchanged over its own file, gives
+  // the very file again, damaged bytes and all.
+  if (bytes.size() >= 2 && recordCount(bytes) <= unsigned(bytes.size() - 2)) {
+    QByteArray out;
+    FUZZ_CHECK(BuildSectionBytes(kEntry, record.text, bytes, out).ok());
+    FUZZ_CHECK(out == bytes);
     checkBuilt(record.text, bytes);
   }
   // Arbitrary text over the same bytes as the older, longer record.

@@ -1,5 +1,6 @@
 #include "renamedialog.h"
 
+#include "cp932.h"
 #include "picture.h"
 
 #include <QApplication>
@@ -35,7 +36,10 @@ QLabel* makePicture(QWidget* parent, const char* name, const QString& path, Twip
 frmRename::frmRename(OutlineEdits& edits, const OutlineEdits::RenameStart& start, QWidget* parent)
     : OutlineDialog(QStringLiteral("名前変更のﾌﾟﾛﾊﾟﾃｨ"), 2565, 2730, parent),
       Label1(makeTextLabel(this, "Label1", QStringLiteral("変更前の名前："), {60, 60, 1170, 180})),
-      txtXName(makeTextBox(this, "txtXName", start.oldName, {60, 300, 2415, 315}, Qt::AlignCenter)),
+      // Damaged bytes of the old name show as U+FFFD, which the user can see and
+      // copy; the units that keep them are no characters.
+      txtXName(makeTextBox(this, "txtXName", Cp932::withReplacementCharacters(start.oldName), {60, 300, 2415, 315},
+                           Qt::AlignCenter)),
       Image1(makePicture(this, "Image1", kArrowPicture, {1020, 720, 480, 480})),
       Label2(makeTextLabel(this, "Label2", QStringLiteral("新しい名前："), {60, 900, 930, 180})),
       txtNewName(makeTextBox(this, "txtNewName", QString(), {60, 1140, 2415, 315}, Qt::AlignCenter)),

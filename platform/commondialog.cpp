@@ -1,13 +1,10 @@
 #include "commondialog.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 bool CommonDialog::confirmFile(const std::optional<QString>& chosen) {
   if (!chosen || chosen->isEmpty()) return false;
-  const QFileInfo info(*chosen);
-  FileName = info.absoluteFilePath();
-  QDir::setCurrent(info.absolutePath());
+  FileName = QFileInfo(*chosen).absoluteFilePath();
   return true;
 }
 

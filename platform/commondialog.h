@@ -5,9 +5,11 @@
 #include <QString>
 
 // One instance of the file and colour dialog component. A confirmed file
-// dialog sets FileName to the chosen file's full path and makes that file's
-// folder the working directory; a cancelled one keeps FileName and raises
-// nothing. Color is the colour last confirmed (0 at start).
+// dialog sets FileName to the chosen file's full path; a cancelled one keeps
+// FileName and raises nothing. Neither changes anything else: the working
+// directory is the document folder, which the document commands move once
+// the chosen document is theirs. Color is the colour last confirmed (0 at
+// start).
 class CommonDialog {
 public:
   explicit CommonDialog(Prompts& prompts) : prompts_(prompts) {}

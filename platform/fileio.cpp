@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
@@ -41,64 +42,111 @@ QString systemReason(int error) {
 }
 #endif
 
+#ifdef Q_OS_UNIX
+// Six letters or digits: 62^6 names, so that a clash with a leftover
+// temporary file is rare and a few tries always find a free name.
+QByteArray temporarySuffix() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QByteArray suffix(6, '\0');
+  for (char& c : suffix) c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+  return suffix;
+}
+#endif
+
 // A path can hold a plain file, nothing, a dangling link, or something else.
-bool standsThere(const QFileInfo& info) { return info.exists() || info.isSymLink(); }
+bool standsThere(const QFileInfo& info) {
+  return info.exists() || info.isSymLink();
+}
 
 }  // namespace
 
-FileStatus readFilePrefix(const QString& path, qint64 maxBytes, QByteArray& out) {
+FileStatus readPlainFile(const QString& path, qint64 maxBytes, QByteArray& out, Links links) {
   out.clear();
-  const QFileInfo info(path);
-  if (!standsThere(info)) return FileStatus::fail(FileFailure::Missing, path);
-  if (info.isDir()) return FileStatus::fail(FileFailure::NotAFile, path);
-  QFile file;
 #ifdef Q_OS_UNIX
-  // Only a plain file is read. A named pipe would make the open wait for a
-  // writer forever, and a device such as /dev/zero never ends; the check is
-  // made on what was opened, so nothing can be swapped in between.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return FileStatus::fail(FileFailure::ReadFailed, path, systemReason(errno));
+  // Everything is decided on what was opened, so that nothing can be swapped
+  // in between a check and the read: a named pipe would make a blocking open
+  // wait for a writer forever, a device such as /dev/zero never ends, and
+  // O_NOFOLLOW refuses a link that stands under the name itself.
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (links == Links::Refuse) flags |= O_NOFOLLOW;
+  const QByteArray native = QFile::encodeName(path);
+  int fd;
+  do {
+    fd = ::open(native.constData(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return FileStatus::fail(FileFailure::Missing, path);
+    if (error == ELOOP && links == Links::Refuse) return FileStatus::fail(FileFailure::NotAFile, path);
+    return FileStatus::fail(FileFailure::ReadFailed, path, systemReason(error));
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return FileStatus::fail(FileFailure::NotAFile, path);
   }
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
-  }
-#else
-  file.setFileName(path);
-  if (!file.open(QIODevice::ReadOnly)) return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
-#endif
-  if (maxBytes < 0) {
-    out = file.readAll();
-  } else {
-    out.resize(maxBytes);
-    qint64 got = 0;
-    while (got < maxBytes) {
-      const qint64 n = file.read(out.data() + got, maxBytes - got);
-      if (n <= 0) {
-        if (n < 0) {
-          out.clear();
-          return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
-        }
-        break;
-      }
+  auto readInto = [&](qint64 from, qint64 to) -> qint64 {
+    qint64 got = from;
+    while (got < to) {
+      const ssize_t n = ::read(fd, out.data() + got, static_cast<size_t>(to - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
       got += n;
     }
-    out.resize(got);
+    return got;
+  };
+  // The size the file had when it was opened is what is read: one read for
+  // a section, where asking for more would cost a second call to learn of
+  // the end. Only a file that tells no size (as some system files do) is
+  // read on to its end.
+  const qint64 size = st.st_size;
+  qint64 want = maxBytes < 0 ? size : qMin(maxBytes, size);
+  out.resize(want);
+  qint64 got = readInto(0, want);
+  constexpr qint64 kStep = 64 * 1024;
+  while (size == 0 && got == want && got >= 0 && (maxBytes < 0 || got < maxBytes)) {
+    want = maxBytes < 0 ? got + kStep : qMin(maxBytes, got + kStep);
+    out.resize(want);
+    got = readInto(got, want);
   }
+  const int error = errno;
+  ::close(fd);
+  if (got < 0) {
+    out.clear();
+    return FileStatus::fail(FileFailure::ReadFailed, path, systemReason(error));
+  }
+  out.resize(got);
+  return FileStatus::success();
+#else
+  const QFileInfo info(path);
+  if (links == Links::Refuse && info.isSymLink()) return FileStatus::fail(FileFailure::NotAFile, path);
+  if (!standsThere(info)) return FileStatus::fail(FileFailure::Missing, path);
+  if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+  out = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
   if (file.error() != QFileDevice::NoError) {
     out.clear();
     return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
   }
   return FileStatus::success();
+#endif
+}
+
+qint64 plainFileSize(const QString& path) {
+#ifdef Q_OS_UNIX
+  struct stat st;
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+#else
+  const QFileInfo info(path);
+  return info.isSymLink() || !info.isFile() ? -1 : info.size();
+#endif
 }
 
 FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   const QFileInfo info(path);
-  mode_t mode = 0;
 #ifdef Q_OS_UNIX
   // One stat and one access() look at what stands there (following a link,
   // as QFileInfo does), where QFileInfo's questions cost a dozen calls; a
@@ -116,22 +164,26 @@ FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   }
   // A short temporary name of its own in the same folder: a name derived from
   // the target could exceed the 255-byte limit for long section names. The
-  // rename replaces a symbolic link itself, never the file it points to.
-  QByteArray temp = QFile::encodeName(info.absolutePath()) + "/.carnea-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  // file is created with 0666, so that the kernel applies the umask (or the
+  // folder's default rights) itself: asking for the umask means setting it,
+  // which races with every other thread that creates a file. The rename
+  // replaces a symbolic link itself, never the file it points to.
+  const QByteArray folder = QFile::encodeName(info.absolutePath()) + "/.carnea-";
+  QByteArray temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+    temp = folder + temporarySuffix();
+    fd = ::open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST && errno != EINTR) break;
+  }
   if (fd < 0) return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(errno));
   auto abandon = [&](int error) {
     ::close(fd);
     ::unlink(temp.constData());
     return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
   };
-  if (exists) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
+  // The replacement keeps the rights of the file it replaces.
+  if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
   const char* p = bytes.data();
   qsizetype left = bytes.size();
   while (left > 0) {
@@ -145,7 +197,7 @@ FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   }
   // The data reaches the disk before the name points at it, so a power cut
   // leaves the old file or the new one, not an empty one.
-  if (::fdatasync(fd) != 0 || ::fchmod(fd, mode) != 0) return abandon(errno);
+  if (::fdatasync(fd) != 0) return abandon(errno);
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp.constData());
@@ -158,7 +210,6 @@ FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   }
   return FileStatus::success();
 #else
-  Q_UNUSED(mode);
   if (info.exists()) {
     if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
     // As above: the write bits count as well as the right to write.
@@ -203,15 +254,18 @@ FileStatus deleteExactlyOneFile(const QString& path) {
   return FileStatus::success();
 }
 
-bool isSameFile(const QString& a, const QString& b) {
+FileIdentity::FileIdentity(const QString& path) {
 #ifdef Q_OS_UNIX
-  struct stat sa, sb;
-  if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-    return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
+  exists_ = true;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
 #else
-  const QFileInfo fa(a), fb(b);
-  return fa.exists() && fb.exists() && fa.canonicalFilePath().compare(fb.canonicalFilePath(), Qt::CaseInsensitive) == 0;
+  const QFileInfo info(path);
+  if (!info.exists()) return;
+  exists_ = true;
+  key_ = info.canonicalFilePath().toCaseFolded();
 #endif
 }
 

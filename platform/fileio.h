@@ -11,11 +11,22 @@
 // takes the old file's place, so a crash, a full disk or a killed process
 // leaves either the old file or the new one, never a mix.
 
-// Reads at most maxBytes (all when negative) from the start of the file.
-FileStatus readFilePrefix(const QString& path, qint64 maxBytes, QByteArray& out);
+// Whether a read may follow a symbolic link. A file that the user chose in a
+// dialog may be a link; a file that a document names (a section) may not,
+// since a link could lead anywhere on the machine.
+enum class Links { Follow, Refuse };
 
-// Reads the whole file.
-inline FileStatus readWholeFile(const QString& path, QByteArray& out) { return readFilePrefix(path, -1, out); }
+// The one reader of the program: reads at most maxBytes from the start of a
+// plain file without ever waiting on it (a pipe or a device fails as
+// NotAFile, and so does a link with Links::Refuse). A file longer than
+// maxBytes gives its first maxBytes bytes; a negative maxBytes reads the
+// whole file, for the few callers that must carry every byte. Fails as
+// Missing when nothing stands there, ReadFailed otherwise.
+FileStatus readPlainFile(const QString& path, qint64 maxBytes, QByteArray& out, Links links);
+
+// The size of the plain file that stands under this very name, a link not
+// followed; -1 when there is none (nothing, a link, a folder, a pipe).
+qint64 plainFileSize(const QString& path);
 
 // Replaces (or creates) the file with exactly these bytes. Fails without
 // touching the file when it is read-only or not a plain file.
@@ -29,9 +40,28 @@ FileStatus createFileIfMissing(const QString& path, bool* created = nullptr);
 // name; a folder is never removed.
 FileStatus deleteExactlyOneFile(const QString& path);
 
+// Which existing file a path names, links followed, so that one file can be
+// compared with many while it is looked up only once. Two identities are
+// equal when both name one and the same existing file.
+class FileIdentity {
+public:
+  explicit FileIdentity(const QString& path);
+  bool exists() const { return exists_; }
+  bool operator==(const FileIdentity& other) const {
+    return exists_ && other.exists_ && device_ == other.device_ && inode_ == other.inode_ && key_ == other.key_;
+  }
+
+private:
+  bool exists_ = false;
+  quint64 device_ = 0, inode_ = 0;
+  QString key_;  // where the system tells no file numbers: the canonical path, in one letter case
+};
+
 // Whether two paths name one and the same existing file (two names that differ
 // only in letter case on a file system that ignores case, or two links).
-bool isSameFile(const QString& a, const QString& b);
+inline bool isSameFile(const QString& a, const QString& b) {
+  return FileIdentity(a) == FileIdentity(b);
+}
 
 // The file the package installs beside the program. A program folder that
 // holds it belongs to the system, even for the administrator, who could write

@@ -32,7 +32,8 @@ QString FileStatus::message() const {
     return withReason(QStringLiteral("ファイル「%1」を削除できませんでした。").arg(name), detail);
   case FileFailure::Damaged:
     return QStringLiteral("ファイル「%1」の一部が壊れていました（%2 バイト目から）。"
-                          "読み取れなかった部分は「\uFFFD」で表示しています。")
+                          "読み取れなかったバイトは「\uFFFD」の印で表示しています。"
+                          "その部分は、消さない限り元のバイトのまま保存されます。")
         .arg(name)
         .arg(position + 1);
   case FileFailure::TooLong:

@@ -16,8 +16,11 @@ public:
   virtual void inform(const QString& text) = 0;
   // A message with an OK button and a caption of its own.
   virtual void informTitled(const QString& text, const QString& caption) = 0;
+  // Which button of a question Return presses. A question whose Yes would
+  // discard or overwrite something prefers No.
+  enum class Preferred { Yes, No };
   // A question with Yes and No; true for Yes.
-  virtual bool ask(const QString& text) = 0;
+  virtual bool ask(const QString& text, Preferred preferred) = 0;
   // A one-line input box; nothing when cancelled.
   virtual std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) = 0;
   // File dialogs. filter is in "description|pattern|…" form. The chosen file's

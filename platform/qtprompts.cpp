@@ -25,9 +25,9 @@ void QtPrompts::informTitled(const QString& text, const QString& caption) {
   box.exec();
 }
 
-bool QtPrompts::ask(const QString& text) {
+bool QtPrompts::ask(const QString& text, Preferred preferred) {
   QMessageBox box(QMessageBox::NoIcon, kProgramTitle, shown(text), QMessageBox::Yes | QMessageBox::No, parent_);
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(preferred == Preferred::Yes ? QMessageBox::Yes : QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

@@ -16,7 +16,7 @@ public:
 
   void inform(const QString& text) override;
   void informTitled(const QString& text, const QString& caption) override;
-  bool ask(const QString& text) override;
+  bool ask(const QString& text, Preferred preferred) override;
   std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
   std::optional<QString> openFileName(const QString& filter) override;
   std::optional<QString> saveFileName(const QString& filter) override;

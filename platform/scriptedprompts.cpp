@@ -13,7 +13,8 @@ std::optional<ScriptedPrompts::Answer> ScriptedPrompts::take(const QString& line
   return a;
 }
 
-bool ScriptedPrompts::ask(const QString& text) {
+bool ScriptedPrompts::ask(const QString& text, Preferred preferred) {
+  questions.emplace_back(text, preferred);
   const auto a = take(QStringLiteral("ask: ") + text, Answer::YesNo);
   return a && a->yes;
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <utility>
+#include <vector>
 
 // Prompts for tests: every call is recorded as a line ("inform: …",
 // "ask: …", "open: filter", "save: filter", "input: …", "color"), and
@@ -33,7 +35,7 @@ public:
   void informTitled(const QString& text, const QString& caption) override {
     log.append(QStringLiteral("inform [%1]: %2").arg(caption, text));
   }
-  bool ask(const QString& text) override;
+  bool ask(const QString& text, Preferred preferred) override;
   std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
   std::optional<QString> openFileName(const QString& filter) override;
   std::optional<QString> saveFileName(const QString& filter) override;
@@ -41,6 +43,8 @@ public:
 
   // What was shown, in order.
   QStringList log;
+  // Every question asked, with the button that Return would have pressed.
+  std::vector<std::pair<QString, Preferred>> questions;
   // Answers not used yet.
   std::size_t pending() const { return answers_.size(); }
   bool unanswered() const { return log.join(u'\n').contains(QStringLiteral("UNANSWERED")); }

@@ -63,6 +63,10 @@ SectionNameCheck checkSectionName(QStringView entryText, QStringView outlineFile
   const QString device = reservedDevice(entryText);
   if (!device.isEmpty()) return refuse(SectionNameCheck::ReservedDeviceName, device);
 
+  // The encoder would write such bytes back, but a file name has no bytes of
+  // its own: the same name would be different bytes on Windows and Linux.
+  if (Cp932::hasDamagedBytes(entryText)) return refuse(SectionNameCheck::DamagedBytes);
+
   const Cp932Encoded encoded = Cp932::encode(entryText);
   if (!encoded.ok()) return refuse(SectionNameCheck::Unrepresentable, Cp932::describeCharacter(encoded.badCharacter));
 
@@ -106,6 +110,9 @@ QString SectionNameCheck::message() const {
   case Unrepresentable:
     return QStringLiteral("項目名に保存できない文字が含まれています：%1\n別の文字に置き換えてください。")
         .arg(offending);
+  case DamagedBytes:
+    return QStringLiteral("この項目名には読み取れないバイトが含まれているため、本文ファイルの名前に使えません。"
+                          "「目次名の変更」で項目名を付け直してください。");
   case ReservedFileName:
     return QStringLiteral("「%1」は目次ファイル、バックアップファイルまたはロックファイルの名前のため、項目名に使えません。")
         .arg(offending);

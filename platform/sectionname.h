@@ -17,6 +17,7 @@ struct SectionNameCheck {
     TrailingDotOrSpace,  // Windows would drop it
     TooLong,             // over 255 UTF-16 units or 255 bytes of the file system's encoding
     Unrepresentable,     // a character that code page 932 cannot hold (offending: it)
+    DamagedBytes,        // bytes kept from an outline line that is not code page 932
     ReservedFileName,    // the outline file being edited, the backup file or the lock file
   };
   Problem problem = None;

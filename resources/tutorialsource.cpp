@@ -78,7 +78,7 @@ QList<TutorialEntry> parseTutorialSource(QStringView source) {
 bool loadTutorialSource(const QString& path, QList<TutorialEntry>& entries, QString& error) {
   entries.clear();
   QByteArray bytes;
-  if (const FileStatus read = readWholeFile(path, bytes); !read.ok()) {
+  if (const FileStatus read = readPlainFile(path, -1, bytes, Links::Follow); !read.ok()) {
     error = read.message();
     return false;
   }

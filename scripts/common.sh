@@ -4,9 +4,10 @@
 CARNEA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Packages needed to build and test: compiler, build tools, Qt 6 with its
-# Japanese translations and SVG support, GoogleTest, a Japanese font.
+# Japanese translations and SVG support, GoogleTest, liblzma for the tests'
+# compressed text corpus, a Japanese font.
 CARNEA_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
-  libgtest-dev libgmock-dev fonts-ipafont-gothic)
+  libgtest-dev libgmock-dev liblzma-dev fonts-ipafont-gothic)
 
 # Installs those of the named Debian packages that are missing; nothing when
 # all are present. Uses sudo when not root.

@@ -2,10 +2,10 @@
 
 #include "commondialog.h"
 #include "cp932.h"
+#include "documentlock.h"
 #include "entrytext.h"
 #include "fileio.h"
 #include "outlinefile.h"
-#include "outlinelist.h"
 #include "prompts.h"
 #include "sectionfile.h"
 #include "sectionname.h"
@@ -13,15 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include <QSet>
 
 namespace {
 
@@ -31,6 +25,23 @@ const QString kChooseSource = QStringLiteral("出力元のファイル（CNE）�
 const QString kTargetFilter = QStringLiteral("テキストファイル(*.txt)|*.txt");
 const QString kChooseTarget = QStringLiteral("新しく作られるテキストファイル（txt)のパスと名前を指定してください。");
 const QString kFinished = QStringLiteral("テキスト出力がおわりました。");
+
+// Messages quote at most this many characters of an entry text: a line of
+// an outline made elsewhere may be thousands of characters long.
+constexpr qsizetype kQuotedCharacters = 40;
+// The menu's message lists at most this many damaged sections.
+constexpr qsizetype kListedDamage = 20;
+
+QString quoted(const QString& entryText) {
+  if (entryText.size() <= kQuotedCharacters) return entryText;
+  qsizetype cut = kQuotedCharacters;
+  if (entryText.at(cut - 1).isHighSurrogate()) --cut;  // a character is never cut in two
+  return entryText.left(cut) + u'…';
+}
+
+QString number(qint64 n) {
+  return QLocale(QLocale::Japanese).toString(n);
+}
 
 // Bytes are gathered up to this size between two writes: one write per
 // section would cost a system call each, while holding the whole export in
@@ -82,95 +93,6 @@ private:
   int pendingSections_ = 0;
 };
 
-// Reads sections as ReadSectionFile does. A section file that holds a clean
-// record costs one open, one read and one close, relative to the folder
-// opened once: ReadSectionFile's own checks cost three times as many system
-// calls, which for the largest document is more than the export may take.
-// Everything else (a refused name, a missing, damaged or unreadable file) is
-// left to ReadSectionFile, so that failures are told exactly as elsewhere.
-class SectionReader {
-public:
-  explicit SectionReader(const DocumentFolder& folder) : folder_(folder) {
-#ifdef Q_OS_UNIX
-    folderFd_ = folder.folder.isEmpty()
-                    ? AT_FDCWD
-                    : ::open(QFile::encodeName(folder.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    buffer_.resize(2 + kMaxSectionBytes);
-#endif
-  }
-  ~SectionReader() {
-#ifdef Q_OS_UNIX
-    if (folderFd_ >= 0) ::close(folderFd_);
-#endif
-  }
-  SectionReader(const SectionReader&) = delete;
-  SectionReader& operator=(const SectionReader&) = delete;
-
-  FileStatus read(const QString& entryText, QString& text) {
-    if (readClean(entryText, text)) return FileStatus::success();
-    SectionRecord record;
-    const FileStatus status = ReadSectionFile(entryText, record, folder_);
-    text = std::move(record.text);
-    return status;
-  }
-
-private:
-  bool readClean(const QString& entryText, QString& text) {
-#ifdef Q_OS_UNIX
-    if ((folderFd_ < 0 && folderFd_ != AT_FDCWD) || !isValidSectionName(entryText, folder_.outlineFileName))
-      return false;
-    // A link, a pipe or a device is left to ReadSectionFile, which refuses
-    // it: a link could lead out of the folder and a pipe could wait forever.
-    const int fd = ::openat(folderFd_, QFile::encodeName(entryText).constData(),
-                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return false;
-    }
-    char* const data = buffer_.data();
-    qsizetype got = 0;
-    bool failed = false;
-    for (;;) {
-      const ssize_t n = ::read(fd, data + got, static_cast<size_t>(buffer_.size() - got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed = n < 0;
-        break;
-      }
-      got += n;
-      // Bytes behind the record are never read.
-      if (got >= 2 && got >= 2 + count(data)) break;
-    }
-    ::close(fd);
-    if (failed || got == 1) return false;
-    if (got == 0) {
-      text.clear();
-      return true;
-    }
-    const qsizetype n = count(data);
-    if (got < 2 + n) return false;
-    Cp932Decoded decoded = Cp932::decode(QByteArrayView(data + 2, n));
-    if (decoded.damaged()) return false;
-    text = std::move(decoded.text);
-    return true;
-#else
-    Q_UNUSED(entryText);
-    Q_UNUSED(text);
-    return false;
-#endif
-  }
-  static qsizetype count(const char* data) {
-    const auto* b = reinterpret_cast<const unsigned char*>(data);
-    return b[0] | (b[1] << 8);
-  }
-
-  DocumentFolder folder_;
-  int folderFd_ = -1;
-  QByteArray buffer_;
-};
-
 ExportResult started(const QStringList& entries, const DocumentFolder& folder, const ExportOptions& options) {
   ExportResult result;
   result.entryCount = static_cast<int>(entries.size());
@@ -188,7 +110,10 @@ ExportResult& stop(ExportResult& result, ExportResult::Stage stage, FileStatus s
   return result;
 }
 
-// The bytes of one entry: its heading for markdown, its text, CR LF.
+// The bytes of one entry: its heading for markdown, its text, CR LF. In code
+// page 932 the damaged bytes of a section go out as they were read; in UTF-8
+// each becomes U+FFFD, and the selectors that remember duplicate codes,
+// which mean nothing to another program, are left out.
 FileStatus encodeSection(const QString& entryText, const QString& text, const ExportOptions& options, QByteArray& out) {
   QString chunk;
   qsizetype headingLength = 0;
@@ -202,7 +127,7 @@ FileStatus encodeSection(const QString& entryText, const QString& text, const Ex
   }
   chunk.append(text).append(u"\r\n");
   if (options.encoding == ExportOptions::Encoding::Utf8) {
-    out = chunk.toUtf8();
+    out = Cp932::asPlainText(chunk).toUtf8();
     return FileStatus::success();
   }
   Cp932Encoded encoded = Cp932::encode(chunk);
@@ -221,12 +146,17 @@ FileStatus encodeSection(const QString& entryText, const QString& text, const Ex
 ExportResult runExport(const QStringList& entries, const DocumentFolder& folder, const ExportOptions& options,
                        Sink& sink) {
   ExportResult result = started(entries, folder, options);
-  SectionReader reader(folder);
-  QString text;
+  SectionRecord record;
   QByteArray bytes;
   for (int i = 0; i < result.entryCount; ++i) {
-    FileStatus status = reader.read(entries.at(i), text);
-    if (status.ok()) status = encodeSection(entries.at(i), text, options, bytes);
+    FileStatus status = ReadSectionFile(entries.at(i), record, folder);
+    if (status.failure == FileFailure::Damaged) {
+      // The text holds every byte that is there: a damaged byte is the
+      // writer's own and never a reason to leave the rest of the text out.
+      result.damagedSections.append({i, entries.at(i), status.position});
+      status = FileStatus::success();
+    }
+    if (status.ok()) status = encodeSection(entries.at(i), record.text, options, bytes);
     if (!status.ok()) {
       // What came before the stop is kept, as appending section by section would.
       sink.finish();
@@ -247,14 +177,67 @@ ExportResult runExport(const QStringList& entries, const DocumentFolder& folder,
   return result;
 }
 
+// What the file name would be in the document, if anything: the outline
+// file, its backup, its lock file or the section file of an entry. Names are
+// compared without regard to letter case, as Windows compares them: the
+// folder may be opened there too.
+QString documentFileNamed(const QString& fileName, const QStringList& entries, const DocumentFolder& folder) {
+  if (fileName.compare(folder.outlineFileName, Qt::CaseInsensitive) == 0) return QStringLiteral("出力元の目次ファイル");
+  if (fileName.compare(QString::fromUtf16(kBackupFileName), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("出力元の目次のバックアップファイル");
+  if (fileName.compare(QString::fromUtf16(kLockFileName), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("出力元の文書のロックファイル");
+  for (const QString& entry : entries)
+    if (!entry.isEmpty() && fileName.compare(entry, Qt::CaseInsensitive) == 0)
+      return QStringLiteral("項目「%1」の本文のファイル").arg(quoted(entry));
+  return {};
+}
+
+// Which file of the document the target is, by its name in the document
+// folder (also for a target that does not exist yet, and for where a link
+// leads) or as the same file under another name (a hard link, a folder
+// mounted twice); empty when it is none. The export would write into the
+// document it reads.
+QString documentFileAt(const QString& targetPath, const QStringList& entries, const DocumentFolder& folder) {
+  const QString documentFolder =
+      QFileInfo(folder.folder.isEmpty() ? QDir::currentPath() : folder.folder).canonicalFilePath();
+  if (documentFolder.isEmpty()) return {};
+  const QFileInfo target(targetPath);
+  QStringList names = {target.absoluteFilePath()};
+  if (target.exists())
+    names << target.canonicalFilePath();
+  else if (target.isSymLink())
+    names << target.symLinkTarget();
+  for (const QString& name : names) {
+    const QFileInfo info(name);
+    if (QFileInfo(info.absolutePath()).canonicalFilePath() != documentFolder) continue;
+    if (QString what = documentFileNamed(info.fileName(), entries, folder); !what.isEmpty()) return what;
+  }
+  const FileIdentity identity(targetPath);
+  if (!identity.exists()) return {};
+  const DocumentFolder inFolder{documentFolder, folder.outlineFileName};
+  QStringList named = {folder.outlineFileName, QString::fromUtf16(kBackupFileName), QString::fromUtf16(kLockFileName)};
+  QSet<QString> seen;
+  for (const QString& entry : entries)
+    if (!seen.contains(entry) && isValidSectionName(entry, folder.outlineFileName)) {
+      seen.insert(entry);
+      named << entry;
+    }
+  for (const QString& name : named)
+    if (!name.isEmpty() && FileIdentity(inFolder.filePath(name)) == identity)
+      return documentFileNamed(name, entries, folder);
+  return {};
+}
+
 // Refuses a target that the export would spoil or cannot write, before any
-// section is read: appending to the outline file would break the document.
-FileStatus checkTarget(const QString& targetPath, const DocumentFolder& folder) {
+// section is read: writing into its own document would break it.
+FileStatus checkTarget(const QString& targetPath, const QStringList& entries, const DocumentFolder& folder) {
+  if (const QString what = documentFileAt(targetPath, entries, folder); !what.isEmpty())
+    return FileStatus::fail(FileFailure::InvalidName, targetPath,
+                            QStringLiteral("出力先「%1」は%2です。文書の外のファイルを指定してください。")
+                                .arg(QDir::toNativeSeparators(targetPath), what));
   const QFileInfo info(targetPath);
   if (!info.exists()) return FileStatus::success();
-  if (!folder.outlineFileName.isEmpty() && isSameFile(targetPath, folder.filePath(folder.outlineFileName)))
-    return FileStatus::fail(FileFailure::WriteFailed, targetPath,
-                            QStringLiteral("出力元の目次ファイルと同じファイルです"));
   if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, targetPath);
   // The permission bits are asked as well, since the administrator may write
   // any file, but a file made read-only should stay untouched.
@@ -264,9 +247,32 @@ FileStatus checkTarget(const QString& targetPath, const DocumentFolder& folder) 
   return FileStatus::success();
 }
 
-QString reason(const ExportResult& r) {
+QString outlineReason(const ExportResult& r) {
   const FileStatus& s = r.status;
+  switch (s.failure) {
+  case FileFailure::TooLong:
+    if (r.entryIndex < 0)
+      return QStringLiteral(
+                 "目次ファイル「%1」が大きすぎます。テキスト出力で読み込める目次ファイルは %2 バイト（64 "
+                 "MiB）までです。")
+          .arg(s.name, number(kMaxExportOutlineBytes));
+    return QStringLiteral("目次ファイル「%1」の %2 行目が長すぎます（%3 バイト）。目次の 1 行は %4 バイトまでです。")
+        .arg(s.name, number(r.entryIndex + 1), number(s.amount), number(kMaxExportLineBytes));
+  case FileFailure::Damaged:
+    return QStringLiteral(
+               "目次ファイル「%1」の %2 行目に、シフトJIS（コードページ 932）として読めないバイトがあります"
+               "（ファイルの %3 バイト目）。壊れた項目名は本文のファイルを指せません。")
+        .arg(s.name, number(r.entryIndex + 1), number(s.position + 1));
+  default:
+    return s.message();
+  }
+}
+
+QString reason(const ExportResult& r) {
+  if (r.stoppedAt == ExportResult::Stage::Outline) return outlineReason(r);
+  FileStatus s = r.status;
   const bool section = r.stoppedAt == ExportResult::Stage::Section;
+  if (section) s.name = quoted(s.name);
   switch (s.failure) {
   case FileFailure::Missing:
     if (section)
@@ -274,12 +280,8 @@ QString reason(const ExportResult& r) {
           .arg(s.name, QDir::toNativeSeparators(r.sectionFolder));
     break;
   case FileFailure::InvalidName:
-    if (s.name.isEmpty()) return QStringLiteral("空の行には項目名がないため、本文を読み込めません。");
+    if (section && s.name.isEmpty()) return QStringLiteral("空の行には項目名がないため、本文を読み込めません。");
     return s.detail;
-  case FileFailure::Damaged:
-    return QStringLiteral("%1「%2」の一部が壊れています（%3 バイト目から）。")
-        .arg(section ? QStringLiteral("項目の本文のファイル") : QStringLiteral("目次ファイル"), s.name,
-             QString::number(s.position + 1));
   case FileFailure::Unrepresentable:
     return QStringLiteral("%1 は%2で書き出せない文字です（項目「%3」の本文の %4 文字目）。")
         .arg(Cp932::describeCharacter(s.character),
@@ -290,6 +292,15 @@ QString reason(const ExportResult& r) {
     break;
   }
   return s.message();
+}
+
+// The line of the outline bytes that holds the byte at offset, from 0.
+int lineAt(const QByteArray& bytes, qsizetype offset) {
+  int line = 0;
+  for (qsizetype i = 0; i < offset && i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  }
+  return line;
 }
 
 }  // namespace
@@ -306,7 +317,7 @@ QString ExportResult::message() const {
     lines << (entryText.isEmpty()
                   ? QStringLiteral("テキスト出力を目次の %1 行目（空の行）で中止しました。").arg(entryIndex + 1)
                   : QStringLiteral("テキスト出力を目次の %1 行目の項目「%2」で中止しました。")
-                        .arg(QString::number(entryIndex + 1), entryText));
+                        .arg(QString::number(entryIndex + 1), quoted(entryText)));
     break;
   case Stage::Target:
     lines << QStringLiteral("出力先のファイルに書き込めないため、テキスト出力を中止しました。");
@@ -321,12 +332,32 @@ QString ExportResult::message() const {
   return lines.join(u'\n');
 }
 
+QStringList ExportResult::damageWarnings() const {
+  const QString written =
+      options.encoding == ExportOptions::Encoding::Cp932
+          ? QStringLiteral("読み取れたバイトをそのまま書き出しました。")
+          : QStringLiteral("読み取れたところを書き出し、シフトJIS として読めないバイトは「\uFFFD」にしました。");
+  QStringList lines;
+  for (const DamagedSection& d : damagedSections)
+    lines << QStringLiteral("目次の %1 行目の項目「%2」の本文のファイルは一部が壊れています（%3 バイト目から）。%4")
+                 .arg(QString::number(d.entryIndex + 1), quoted(d.entryText), number(d.position + 1), written);
+  return lines;
+}
+
 ExportResult ReadExportOutline(const QString& outlinePath, QStringList& entries) {
   entries.clear();
   ExportResult result;
   QByteArray bytes;
-  FileStatus status = readWholeFile(outlinePath, bytes);
-  if (status.ok()) status = ParseOutlineBytes(bytes, entries);
+  // One byte past the limit tells a file over it, without reading the rest.
+  FileStatus status = readPlainFile(outlinePath, kMaxExportOutlineBytes + 1, bytes, Links::Follow);
+  if (status.ok() && bytes.size() > kMaxExportOutlineBytes) {
+    status = FileStatus::fail(FileFailure::TooLong, outlinePath);
+    status.amount = kMaxExportOutlineBytes;
+  } else if (status.ok()) {
+    status = ParseAllOutlineLines(bytes, kMaxExportLineBytes, entries);
+    if (status.failure == FileFailure::TooLong) result.entryIndex = static_cast<int>(status.position);
+    if (status.failure == FileFailure::Damaged) result.entryIndex = lineAt(bytes, status.position);
+  }
   if (!status.ok()) {
     entries.clear();
     status.name = outlinePath;
@@ -347,7 +378,7 @@ ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folde
 ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& folder, const QString& targetPath,
                            const ExportOptions& options) {
   if (entries.isEmpty()) return started(entries, folder, options);
-  if (FileStatus status = checkTarget(targetPath, folder); !status.ok()) {
+  if (FileStatus status = checkTarget(targetPath, entries, folder); !status.ok()) {
     ExportResult result = started(entries, folder, options);
     return stop(result, ExportResult::Stage::Target, std::move(status), -1, entries);
   }
@@ -382,10 +413,6 @@ ExportResult ExportSections(const QString& outlinePath, const QString& targetPat
 }
 
 void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog& CommonDialog2) {
-  // A confirmed dialog moves the working directory, which is the document
-  // folder of the document being edited: it is put back after each dialog.
-  const QString documentFolder = QDir::currentPath();
-  auto keepDocumentFolder = [&documentFolder] { QDir::setCurrent(documentFolder); };
   auto forgetNames = [&] {
     CommonDialog1.FileName.clear();
     CommonDialog2.FileName.clear();
@@ -395,9 +422,7 @@ void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog
   prompts.inform(kSaveFirst);
   CommonDialog1.Filter = kSourceFilter;
   prompts.inform(kChooseSource);
-  const bool sourceChosen = CommonDialog1.ShowOpen();
-  keepDocumentFolder();
-  if (!sourceChosen) {
+  if (!CommonDialog1.ShowOpen()) {
     forgetNames();
     return;
   }
@@ -413,9 +438,7 @@ void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog
 
   CommonDialog2.Filter = kTargetFilter;
   prompts.inform(kChooseTarget);
-  const bool targetChosen = CommonDialog2.ShowSave();
-  keepDocumentFolder();
-  if (!targetChosen) {
+  if (!CommonDialog2.ShowSave()) {
     // With no lines there is nothing to write, so the export is complete
     // whether or not a target was named.
     if (entries.isEmpty())
@@ -433,4 +456,18 @@ void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog
     return;
   }
   prompts.inform(kFinished);
+  if (result.damagedSections.isEmpty()) return;
+  // One message for them all: a box per section would have to be clicked
+  // away a hundred times for a document that came through a bad disk.
+  QStringList lines = {
+      QStringLiteral("次の項目の本文のファイルは一部が壊れていました。"
+                     "読み取れたバイトをそのまま書き出してあります。")};
+  const QList<ExportResult::DamagedSection>& damaged = result.damagedSections;
+  for (qsizetype i = 0; i < damaged.size() && i < kListedDamage; ++i)
+    lines << QStringLiteral("・目次の %1 行目「%2」（%3 バイト目から）")
+                 .arg(QString::number(damaged[i].entryIndex + 1), quoted(damaged[i].entryText),
+                      number(damaged[i].position + 1));
+  if (damaged.size() > kListedDamage)
+    lines << QStringLiteral("ほかに %1 項目あります。").arg(number(damaged.size() - kListedDamage));
+  prompts.inform(lines.join(u'\n'));
 }

@@ -176,7 +176,7 @@ QString SettingsFilePath(const QString& programFolder) {
 FileStatus ReadSettingsFile(const QString& path, DisplaySettings& out, int& linesRead) {
   linesRead = 0;
   QByteArray bytes;
-  const FileStatus status = readFilePrefix(path, kReadLimit + 1, bytes);
+  const FileStatus status = readPlainFile(path, kReadLimit + 1, bytes, Links::Follow);
   if (!status.ok()) return status;
   if (bytes.size() > kReadLimit) {
     // A cut line might still look like a number, only a different one.

@@ -1,7 +1,9 @@
 // carnea-export: the plain-text export for the command line, for writers who
 // feed their document into other tools. Exit status 0 when everything was
-// written, 1 when the export stopped (one line on standard error), 2 when the
-// command line was wrong (the usage on standard error).
+// written (a section with damaged bytes is written all the same, with one
+// warning line on standard error), 1 when the export stopped (one line on
+// standard error), 2 when the command line was wrong (the usage on standard
+// error).
 
 #include "plaintextexport.h"
 
@@ -30,6 +32,9 @@ const char kUsage[] =
     "  --help                    この説明を表示します\n"
     "  --version                 版を表示します\n"
     "\n"
+    "壊れたバイトのある本文もそのまま書き出し、項目ごとに 1 行の警告を標準エラーに出します。\n"
+    "出力先に、出力元の文書のファイル（目次、バックアップ、ロック、本文）は指定できません。\n"
+    "\n"
     "終了コード: 0 成功、1 出力を中止した（理由を標準エラーに 1 行）、2 使い方の誤り\n"
     "\n"
     "Usage: carnea-export [--encoding cp932|utf-8] [--format text|markdown] [--append] OUTLINE TARGET\n"
@@ -44,6 +49,10 @@ const char kUsage[] =
     "                            the target is replaced only when everything was written\n"
     "  --help                    show this help\n"
     "  --version                 show the version\n"
+    "\n"
+    "A section with damaged bytes is written as it is, with one warning line on\n"
+    "standard error. TARGET may not be a file of the document itself (outline,\n"
+    "backup, lock or section file).\n"
     "\n"
     "Exit status: 0 success, 1 the export stopped (one line on standard error), 2 usage error\n";
 
@@ -69,6 +78,13 @@ int stopped(const QString& message) {
   }
   print(stderr, QStringLiteral("carnea-export: %1\n").arg(line));
   return 1;
+}
+
+// One line per damaged section; the export itself went on.
+int finished(const ExportResult& result) {
+  for (const QString& warning : result.damageWarnings())
+    print(stderr, QStringLiteral("carnea-export: 警告: %1\n").arg(warning));
+  return 0;
 }
 
 struct Arguments {
@@ -156,7 +172,7 @@ int toStandardOutput(const Arguments& args) {
   const ExportResult result = WriteExport(entries, DocumentFolder::ofOutlineFile(args.outline), out, args.options);
   if (result.stoppedAt == ExportResult::Stage::Target)
     return stopped(QStringLiteral("標準出力に書き込めませんでした（%1）。").arg(result.status.detail));
-  return result.ok() ? 0 : stopped(result.message());
+  return result.ok() ? finished(result) : stopped(result.message());
 }
 
 }  // namespace
@@ -172,5 +188,5 @@ int main(int argc, char** argv) {
 
   if (args.target == u"-") return toStandardOutput(args);
   const ExportResult result = ExportSections(args.outline, args.target, args.options);
-  return result.ok() ? 0 : stopped(result.message());
+  return result.ok() ? finished(result) : stopped(result.message());
 }

@@ -42,10 +42,10 @@ int main(int argc, char* argv[]) {
   main.show();
   switch (choice) {
   case StartChoice::New:
-    main.session.NewDocument();
+    main.documentCommand([&main] { main.session.NewDocument(); });
     break;
   case StartChoice::Open:
-    main.session.OpenDocument();
+    main.documentCommand([&main] { main.session.OpenDocument(); });
     break;
   case StartChoice::Tutorial: {
     // Installed, the program's folder takes no edits: the tutorial opens from
@@ -56,12 +56,12 @@ int main(int argc, char* argv[]) {
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDateTime::currentDateTime());
     if (!tutorial.error.isEmpty()) prompts.inform(tutorial.error);
     if (!tutorial.notice.isEmpty()) prompts.inform(tutorial.notice);
-    if (!tutorial.folder.isEmpty()) main.session.OpenTutorial(tutorial.folder);
+    if (!tutorial.folder.isEmpty())
+      main.documentCommand([&main, &tutorial] { main.session.OpenTutorial(tutorial.folder); });
     break;
   }
   case StartChoice::None:
     break;
   }
-  main.offerRecovery();
   return app.exec();
 }

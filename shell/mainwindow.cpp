@@ -5,7 +5,7 @@
 #include "appearance.h"
 #include "outlinewindow.h"
 #include "plaintextexport.h"
-#include "recoveryfile.h"
+#include "recoverykeeper.h"
 #include "screenplace.h"
 #include "settingsfile.h"
 #include "versiondialog.h"
@@ -132,31 +132,20 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   ReadSettings();
 
   // The outline window drives the section switch.
+  recovery = new RecoveryKeeper(*txtMain, session, *mokuji, prompts, this);
   mokuji->onSwitch = [this] {
     session.SwitchSection();
-    settleRecovery();
+    recovery->settle();
   };
   // A right click opens the edit dialog; a click while a move is pending, the move dialog.
   mokuji->onEditRequest = [this] {
     openEditDialog(edits, mokuji);
-    settleRecovery();
+    recovery->settle();
   };
   mokuji->onMoveTarget = [this] {
     openMoveDialog(edits, mokuji);
-    settleRecovery();
+    recovery->settle();
   };
-
-  recoveryPath = RecoveryFilePath();
-  recoveryTimer_ = new QTimer(this);
-  recoveryTimer_->setSingleShot(true);
-  recoveryTimer_->setInterval(3000);
-  connect(recoveryTimer_, &QTimer::timeout, this, &frmMain::keepRecoveryCopy);
-  connect(txtMain, &QPlainTextEdit::textChanged, this, [this] {
-    if (txtMain->document()->isModified()) recoveryTimer_->start();
-  });
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive) keepRecoveryCopy();
-  });
   session.checkFront = [this] { mokuji->chkFront->setChecked(true); };
 }
 
@@ -212,15 +201,13 @@ void frmMain::runCommand(Command command) {
   emit commandRouted(command);
   switch (command) {
   case Command::NewDocument:
-    session.NewDocument();
-    settleRecovery();
+    documentCommand([this] { session.NewDocument(); });
     break;
   case Command::OpenDocument:
-    session.OpenDocument();
-    settleRecovery();
+    documentCommand([this] { session.OpenDocument(); });
     break;
   case Command::SaveDocument:
-    session.SaveDocument();
+    documentCommand([this] { session.SaveDocument(); });
     break;
   case Command::ShowOutlineWindow:
     mokuji->show();
@@ -362,8 +349,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
   }
   // Exit ends the program at once: every window closes without questions.
   exiting_ = true;
-  recoveryTimer_->stop();
-  RemoveRecoveryFile(recoveryPath);
+  recovery->stop();
   event->accept();
   mokuji->closeForExit();
   QCoreApplication::quit();
@@ -480,36 +466,9 @@ void frmMain::ReadSettings() {
   }
 }
 
-void frmMain::keepRecoveryCopy() {
-  recoveryTimer_->stop();
-  if (exiting_ || !txtMain->document()->isModified() || txtMain->isEmpty()) return;
-  WriteRecoveryFile(recoveryPath, {CD.FileName, session.CurrentSection, txtMain->text()});
-}
-
-void frmMain::settleRecovery() {
-  if (txtMain->document()->isModified()) return;
-  recoveryTimer_->stop();
-  RemoveRecoveryFile(recoveryPath);
-}
-
-void frmMain::offerRecovery() {
-  const std::optional<RecoveryCopy> copy = ReadRecoveryFile(recoveryPath);
-  if (!copy || copy->text.isEmpty()) return;
-  // A copy of another document waits until that document is opened at a start.
-  if (CD.FileName.isEmpty() || QFileInfo(copy->documentPath) != QFileInfo(CD.FileName)) return;
-  const int index = copy->section.isEmpty() ? -1 : mokuji->indexOf(copy->section);
-  if (!copy->section.isEmpty() && index < 0) return;
-  const QString where = copy->section.isEmpty() ? QStringLiteral("どの項目にも保存されていない文章")
-                                                : QStringLiteral("「%1」の文章").arg(copy->section);
-  if (!prompts_.ask(QStringLiteral("前回カルネアが正しく終了しなかったため、%1が保存されずに残っています。\n"
-                                   "編集欄に戻しますか？")
-                        .arg(where))) {
-    RemoveRecoveryFile(recoveryPath);
-    return;
-  }
-  mokuji->select(index);
-  session.CurrentSection = copy->section;
-  txtMain->setText(copy->text);
-  // Still unsaved: it reaches its section at the next switch or at exit.
-  txtMain->document()->setModified(true);
+void frmMain::documentCommand(const std::function<void()>& command) {
+  const QString previousPath = CD.FileName;
+  const bool previousHeld = session.lock().held();
+  command();
+  recovery->documentCommandDone(previousPath, previousHeld);
 }

@@ -12,7 +12,7 @@
 class EditorBox;
 class QFrame;
 class QLabel;
-class QTimer;
+class RecoveryKeeper;
 class frmMokuji;
 
 // The window in which the user writes: the editor, a toolbar of eleven
@@ -61,14 +61,9 @@ public:
   // Where the settings file is read and written.
   QString settingsPath() const;
 
-  // The recovery copy of text typed since the last save: kept a few seconds
-  // after typing pauses and when the program loses the focus, removed once
-  // the text is saved. offerRecovery runs after the start command opened a
-  // document and offers a copy left by a crash for that document.
-  void keepRecoveryCopy();
-  void settleRecovery();
-  void offerRecovery();
-  QString recoveryPath;
+  // Runs a document command (New, Open, Save, Tutorial): the recovery copy
+  // follows the document it opened or saved.
+  void documentCommand(const std::function<void()>& command);
 
   // The folder of the tutorial document.
   QString tutorialFolder() const;
@@ -91,6 +86,7 @@ public:
   CommonDialog CommonDialog2;
   DocumentSession session;
   OutlineEdits edits;
+  RecoveryKeeper* recovery;
   std::array<QLabel*, CommandCount> images{};
   std::array<QLabel*, CommandCount> hoverLabels{};
   QFrame* Line1;
@@ -115,7 +111,6 @@ private:
   std::array<QPoint, CommandCount> labelPlaces_{};
   bool exiting_ = false;
   bool placedOnScreen_ = false;
-  QTimer* recoveryTimer_;
   void applyColours();
   void chooseColour(qint32& colour);
   qint32 backColor_;

@@ -33,7 +33,8 @@ FileStatus readInstalled(const QString& folder, QList<TutorialFile>& files) {
   for (const QFileInfo& entry : entries) {
     if (entry.fileName() == QStringView(kLockFileName)) continue;
     TutorialFile file{entry.fileName(), {}};
-    if (const FileStatus read = readWholeFile(entry.filePath(), file.bytes); !read.ok()) return read;
+    // Copied whole, since the copy must be the installed file byte for byte.
+    if (const FileStatus read = readPlainFile(entry.filePath(), -1, file.bytes, Links::Refuse); !read.ok()) return read;
     files.append(std::move(file));
   }
   return FileStatus::success();
@@ -62,7 +63,10 @@ QByteArray stampOf(const QList<TutorialFile>& files) {
 bool holdsFiles(const QString& folder, const QList<TutorialFile>& files) {
   for (const TutorialFile& file : files) {
     QByteArray bytes;
-    if (!readWholeFile(QDir(folder).filePath(file.name), bytes).ok() || bytes != file.bytes) return false;
+    // One byte more than expected tells a longer file.
+    if (!readPlainFile(QDir(folder).filePath(file.name), file.bytes.size() + 1, bytes, Links::Refuse).ok() ||
+        bytes != file.bytes)
+      return false;
   }
   return true;
 }
@@ -124,7 +128,7 @@ TutorialFolderChoice chooseTutorialFolder(const QString& installedFolder, bool p
 
   if (haveCopy) {
     QByteArray recorded;
-    readWholeFile(stampPath, recorded);
+    readPlainFile(stampPath, stamp.size() + 1, recorded, Links::Refuse);
     if (recorded == stamp) {
       choice.folder = copy;
       return choice;

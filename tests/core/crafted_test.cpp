@@ -2,6 +2,7 @@
 // Whatever they hold, nothing outside the document folder is read, written or
 // deleted, the program does not crash, and the user is told where it matters.
 
+#include "cp932.h"
 #include "documentsession.h"
 #include "editor.h"
 #include "outlineedits.h"
@@ -62,14 +63,16 @@ TEST_F(Crafted, HostileOutlineLinesNameNoFileOutsideTheFolder) {
   OutlineEdits edits(outline, editor, prompts, session);
   for (int i = outline.count() - 1; i >= 0; --i) {
     outline.select(i);
-    prompts.yes();
+    // An entry whose text holds damaged bytes is refused before the question.
+    if (!Cp932::hasDamagedBytes(outline.textAt(i))) prompts.yes();
     editor.value.clear();
     edits.DeleteSelected();
   }
-  EXPECT_EQ(outline.count(), 0);
+  EXPECT_EQ(outline.count(), 1);  // the damaged one, until it is renamed
   EXPECT_EQ(snapshotFolder(sibling) + snapshotFolder(root.path() + "/x"), outsideBefore);
   EXPECT_TRUE(QFileInfo(doc + "/sub").isDir());
-  EXPECT_EQ(readFileBytes(cd.FileName).size(), 0);  // rewritten after the last delete
+  // Rewritten after the last delete, the damaged line byte for byte.
+  EXPECT_EQ(toHex(readFileBytes(cd.FileName)), "81 20 0D 0A");
   EXPECT_FALSE(prompts.unanswered()) << prompts.log.join('\n').toStdString();
 }
 
@@ -96,6 +99,7 @@ TEST_F(Crafted, HostileSectionFiles) {
   // Writing through the link replaces the link itself; the file it named stays.
   ASSERT_TRUE(WriteSectionFile("link", "内側").ok());
   EXPECT_FALSE(QFileInfo(doc + "/link").isSymLink());
+  EXPECT_EQ(toHex(readFileBytes(doc + "/link")), "04 00 93 E0 91 A4");  // nothing of the 7 bytes it led to
   EXPECT_EQ(snapshotFolder(sibling), outsideBefore);
   // A huge file keeps everything behind the record when a shorter text is written.
   ASSERT_TRUE(WriteSectionFile("huge", "ab").ok());

@@ -177,7 +177,7 @@ TEST_F(Session, NewOrOpenWithAnEmptyOutlineAskNothingAndCancelStopsQuietly) {
   editor.value = "残る";
   prompts.cancel();
   session.NewDocument();
-  EXPECT_EQ(cd.FileName, "");
+  EXPECT_EQ(cd.FileName, doc + "/doc.cne");  // a cancelled dialog keeps the document
   EXPECT_EQ(frontChecks, 0);
   EXPECT_EQ(editor.value, "残る");
   prompts.cancel();
@@ -196,9 +196,11 @@ TEST_F(Session, OpenReadsTheChosenOutline) {
   EXPECT_EQ(cd.FileName, other + "/b.cne");
   EXPECT_EQ(QDir::currentPath(), other);
 
+  // A file that cannot be read keeps the open document as it was.
   prompts.yes().file(other + "/missing.cne");
   session.OpenDocument();
-  EXPECT_EQ(outline.count(), 0);
+  EXPECT_EQ(outline.texts(), (QStringList{"X", "Y"}));
+  EXPECT_EQ(cd.FileName, other + "/b.cne");
   EXPECT_TRUE(prompts.log.last().startsWith("inform: 目次ファイルを開けませんでした。"));
 }
 
@@ -224,10 +226,10 @@ TEST_F(Session, SaveWritesTheOutlineAndItsBackupAndCarriesSectionsAlong) {
   EXPECT_EQ(section("…方法", other), "向こうの方法");
   EXPECT_EQ(QDir::currentPath(), other);
 
-  // Cancelled: the path is empty and nothing on disk changes.
+  // Cancelled: the document stays where it is and nothing on disk changes.
   prompts.cancel();
   session.SaveDocument();
-  EXPECT_EQ(cd.FileName, "");
+  EXPECT_EQ(cd.FileName, other + "/copy.cne");
   EXPECT_EQ(readFileBytes(other + "/copy.cne"), written);
 }
 
@@ -315,7 +317,7 @@ TEST_F(Session, ASecondCopyIsWarnedByTheLockAndMayOpenAnyway) {
   EXPECT_TRUE(prompts.log[1].startsWith("ask: この文書は、ほかのカルネアで開かれています。\nロックファイル："));
   EXPECT_TRUE(prompts.log[1].contains("CNE_Lock_File.LCK（プロセス " + QString::number(QCoreApplication::applicationPid())));
   EXPECT_EQ(outline.count(), 0);
-  EXPECT_EQ(cd.FileName, "");
+  EXPECT_EQ(cd.FileName, doc + "/doc.cne");
 
   prompts.file(doc + "/doc.cne").yes();
   session.OpenDocument();
@@ -356,6 +358,168 @@ TEST_F(Session, ALockLeftByAnEndedProcessIsTakenOver) {
   EXPECT_EQ(prompts.log, QStringList{"open: カルネアファイル(*.CNE)|*.CNE|"});
   EXPECT_TRUE(session.lock().held());
   EXPECT_EQ(outline.count(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Two copies of the program. Copy A holds the folder "held" with its own
+// document; copy B (the fixture's session) has "doc" open through a real
+// Open. Every document command of B, whatever becomes of its dialog and of
+// the lock question, either moves B wholly to the new document or leaves B
+// wholly where it was; A's files are never touched.
+TEST_F(Session, ADocumentCommandMovesTheDocumentWhollyOrNotAtAll) {
+  enum class Lock { Taken, HeldYes, HeldNo, Cancelled };
+  enum class Command { New, Open, Save, Tutorial };
+  struct Case {
+    Command command;
+    Lock lock;
+  };
+  std::vector<Case> cases;
+  for (Command c : {Command::New, Command::Open, Command::Save, Command::Tutorial})
+    for (Lock l : {Lock::Taken, Lock::HeldYes, Lock::HeldNo, Lock::Cancelled}) cases.push_back({c, l});
+
+  const QString lockName = QStringLiteral("CNE_Lock_File.LCK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << int(c.command) << ", lock " << int(c.lock));
+    QTemporaryDir place;
+    const QString held = place.filePath("held"), free = place.filePath("free");
+    QDir().mkpath(held);
+    QDir().mkpath(free);
+    // Copy A's document, and a file of each name the commands may pick there.
+    writeFileBytes(held + "/a.cne", "甲\r\n");
+    writeFileBytes(held + "/tutorial.cne", "甲\r\n");
+    ASSERT_TRUE(WriteSectionFile("甲", "A の本文", {held, {}}).ok());
+    writeFileBytes(free + "/tutorial.cne", "乙\r\n");
+    writeFileBytes(free + "/x.cne", "乙\r\n");
+
+    MemoryOutline outlineA;
+    MemoryEditor editorA;
+    ScriptedPrompts promptsA;
+    CommonDialog cdA{promptsA};
+    DocumentSession a{outlineA, editorA, promptsA, cdA};
+    promptsA.file(held + "/a.cne");
+    a.OpenDocument();
+    ASSERT_TRUE(a.lock().held());
+    const QString heldBefore = snapshotFolder(held);
+    const QStringList aFiles{"a.cne", "甲", "tutorial.cne"};
+    QList<QByteArray> aBytes;
+    for (const QString& name : aFiles) aBytes << readFileBytes(held + "/" + name);
+    const QByteArray aLock = readFileBytes(held + "/" + lockName);
+
+    // B: the document "doc", opened for real and holding its lock.
+    outline.removeAll();
+    prompts.file(doc + "/doc.cne");
+    session.OpenDocument();
+    ASSERT_TRUE(session.lock().held());
+    select(0);
+    editor.value = "B が書いた文章";
+    prompts.log.clear();
+
+    const QString folder = c.lock == Lock::Taken ? free : held;
+    const QString chosen = folder + (c.command == Command::Tutorial ? "/tutorial.cne"
+                                     : c.command == Command::Open   ? (c.lock == Lock::Taken ? "/x.cne" : "/a.cne")
+                                                                    : "/b.cne");
+    if (c.command == Command::New || c.command == Command::Open) prompts.yes();  // the discard question
+    if (c.command != Command::Tutorial) {
+      if (c.lock == Lock::Cancelled)
+        prompts.cancel();
+      else
+        prompts.file(chosen);
+    }
+    if (c.lock == Lock::HeldYes) prompts.yes();
+    if (c.lock == Lock::HeldNo) prompts.no();
+    prompts.questions.clear();
+    switch (c.command) {
+    case Command::New: session.NewDocument(); break;
+    case Command::Open: session.OpenDocument(); break;
+    case Command::Save: session.SaveDocument(); break;
+    case Command::Tutorial:
+      session.OpenTutorial(c.lock == Lock::Cancelled ? place.filePath("missing") : folder);
+      break;
+    }
+    EXPECT_EQ(prompts.pending(), 0u);
+    if (c.lock == Lock::HeldYes || c.lock == Lock::HeldNo) {
+      ASSERT_FALSE(prompts.questions.empty());
+      EXPECT_TRUE(prompts.questions.back().first.startsWith("この文書は、ほかのカルネアで開かれています。"));
+      EXPECT_EQ(prompts.questions.back().second, Prompts::Preferred::No);
+    }
+
+    const bool moved = c.lock == Lock::Taken || c.lock == Lock::HeldYes;
+    if (moved) {
+      EXPECT_EQ(cd.FileName, chosen);
+      EXPECT_EQ(session.documentFolder().folder, folder);
+      EXPECT_EQ(QDir::currentPath(), folder);
+      EXPECT_EQ(session.lock().held(), c.lock == Lock::Taken);
+      EXPECT_FALSE(QFile::exists(doc + "/" + lockName)) << "the old document's lock is given up";
+    } else {
+      EXPECT_EQ(cd.FileName, doc + "/doc.cne");
+      EXPECT_EQ(session.documentFolder().folder, doc);
+      EXPECT_EQ(QDir::currentPath(), doc);
+      EXPECT_TRUE(session.lock().held());
+      EXPECT_TRUE(QFile::exists(doc + "/" + lockName));
+      EXPECT_EQ(outline.count(), 4);
+      EXPECT_EQ(editor.value, "B が書いた文章");
+      // The defect this guards against: B's next switch wrote into A's folder.
+      select(1);
+      EXPECT_EQ(section("序論"), "B が書いた文章");
+    }
+    // A's lock and documents: untouched, except what B was asked to write there.
+    EXPECT_EQ(readFileBytes(held + "/" + lockName), aLock);
+    if (!(moved && c.lock == Lock::HeldYes && (c.command == Command::New || c.command == Command::Save))) {
+      EXPECT_EQ(snapshotFolder(held), heldBefore);
+    } else {
+      // New creates b.cne, Save writes it with its backup and carries B's sections along.
+      for (qsizetype i = 0; i < aFiles.size(); ++i)
+        EXPECT_EQ(readFileBytes(held + "/" + aFiles[i]), aBytes[i]) << aFiles[i].toStdString();
+    }
+    EXPECT_TRUE(a.lock().held());
+
+    // Back to the fixture's own document for the next case.
+    promptsA.yes();
+    ASSERT_TRUE(a.ExitProgram());
+    outline.removeAll();
+    editor.value.clear();
+    prompts.log.clear();
+    prompts.file(doc + "/doc.cne");
+    session.OpenDocument();
+    ASSERT_TRUE(session.lock().held());
+    prompts.log.clear();
+    // Each case starts from the same sections.
+    ASSERT_TRUE(WriteSectionFile("序論", "はじめに", {doc, {}}).ok());
+  }
+}
+
+// Questions whose Yes would throw text away or overwrite a file have No as
+// the button that Return presses; the delete question keeps Yes.
+TEST_F(Session, QuestionsThatLoseSomethingPreferNo) {
+  editor.value = "どこにも属さない文章";
+  prompts.no();
+  select(1);  // text typed before any entry
+  prompts.no();
+  session.NewDocument();  // the discard question
+  prompts.yes().no();
+  session.ExitProgram();  // the exit question, then discarding text that belongs to no section
+  ASSERT_TRUE(WriteSectionFile("序論", "別の本文", {other, {}}).ok());
+  editor.value.clear();
+  prompts.file(other + "/copy.cne").no();
+  session.SaveDocument();  // replacing a different section file in the other folder
+
+  std::vector<std::pair<QString, Prompts::Preferred>> expected = {
+      {"編集中の文章は、まだどの項目にも保存されていません。\nこの文章を破棄して、選んだ項目を開きますか？",
+       Prompts::Preferred::No},
+      {"編集中の文章は破棄されます。よろしいですか？", Prompts::Preferred::No},
+      {"終了します。よろしいですか？編集結果は自動保存されます。", Prompts::Preferred::Yes},
+      {"編集中の文章は、どの項目にも保存されていません。\nこの文章を破棄して終了しますか？", Prompts::Preferred::No},
+      {"保存先のフォルダには「序論」の本文ファイルがすでにあります。元のフォルダの本文で上書きしますか？",
+       Prompts::Preferred::No},
+  };
+  ASSERT_EQ(prompts.questions.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(prompts.questions[i].first, expected[i].first);
+    EXPECT_EQ(prompts.questions[i].second, expected[i].second) << i;
+  }
 }
 
 }  // namespace

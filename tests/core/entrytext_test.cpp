@@ -60,4 +60,26 @@ TEST(EntryText, UsedIsAnExactWholeTextMatch) {
   EXPECT_FALSE(IsEntryTextUsed(MemoryOutline(), u"x"));
 }
 
+TEST(EntryText, FindIgnoringCaseFoldsLettersOfBothWidthsButNotWidth) {
+  const MemoryOutline outline({QStringLiteral("序論"), QStringLiteral("Introduction"), QStringLiteral("…ＡＢ"),
+                               QStringLiteral("Introduction")});
+  struct Case {
+    QString text;
+    int except;
+    int found;
+  } cases[] = {
+      {QStringLiteral("INTRODUCTION"), -1, 1},
+      {QStringLiteral("introduction"), 1, 3},   // the same text again further down
+      {QStringLiteral("Introduction"), -1, 1},  // an exact match counts too
+      {QStringLiteral("…ａｂ"), -1, 2},
+      {QStringLiteral("…ａｂ"), 2, -1},  // the entry itself is left out
+      {QStringLiteral("…AB"), -1, -1},   // width counts: two files on Windows too
+      {QStringLiteral("ＡＢ"), -1, -1},  // the level counts
+      {QStringLiteral("序論 "), -1, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FindEntryTextIgnoringCase(outline, c.text, c.except), c.found) << c.text.toStdString();
+  EXPECT_EQ(FindEntryTextIgnoringCase(MemoryOutline(), u"x"), -1);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -281,6 +283,171 @@ TEST_F(Edits, RenameCarriesTheLatestTextAndKeepsOneFileUnderTwoNames) {
   ASSERT_TRUE(edits.StartRename().has_value());
   EXPECT_TRUE(edits.ExecuteRename("別名", "0"));
   EXPECT_EQ(section("別名"), "最新");
+}
+
+// An outline from elsewhere may list one entry text twice: both entries show
+// one file, which only the last delete may take away.
+TEST_F(Edits, AFileNamedByTwoEntriesOutlivesEditsOfOneOfThem) {
+  const std::string latest = "07 00 41 82 CC 8D C5 90 56";  // "Aの最新", saved before the edit
+  const struct {
+    const char* what;
+    std::function<bool()> edit;  // on the first of A, A, B
+    QStringList after;
+    QString carriedTo;  // the new name that takes the text
+  } cases[] = {
+      {"delete",
+       [&] {
+         outline.select(0);
+         prompts.yes();
+         return edits.DeleteSelected();
+       },
+       {"A", "B"},
+       {}},
+      {"rename",
+       [&] {
+         outline.select(0);
+         EXPECT_TRUE(edits.StartRename());
+         return edits.ExecuteRename("C", "0");
+       },
+       {"C", "A", "B"},
+       "C"},
+      {"move to another level", [&] { return move(0, 2, true, "1"); }, {"A", "B", "…A"}, "…A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    outline.removeAll();
+    for (const QString& file : QDir(doc).entryList(QDir::Files)) QFile::remove(doc + "/" + file);
+    start({"A", "A", "B"});
+    outline.select(0);
+    session.SwitchSection();
+    editor.value = "Aの最新";
+
+    EXPECT_TRUE(c.edit());
+    EXPECT_EQ(outline.texts(), c.after);
+    EXPECT_EQ(onDisk(), c.after);
+    EXPECT_EQ(toHex(readFileBytes(doc + "/A")), latest);
+    if (!c.carriedTo.isEmpty()) EXPECT_EQ(toHex(readFileBytes(doc + "/" + c.carriedTo)), latest);
+
+    // Once no entry names it, the file goes with the last one.
+    outline.select(outline.indexOf("A"));
+    prompts.yes();
+    EXPECT_TRUE(edits.DeleteSelected());
+    EXPECT_FALSE(QFile::exists(doc + "/A"));
+  }
+
+  // Where the file system ignores case, Intro and intro are one file (played
+  // here by two links to it): deleting either entry leaves it to the other.
+  outline.removeAll();
+  start({"Intro"});
+  ASSERT_EQ(::link(QFile::encodeName(doc + "/Intro").constData(), QFile::encodeName(doc + "/intro").constData()), 0);
+  outline.insert(1, "intro");
+  outline.select(0);
+  prompts.yes();
+  EXPECT_TRUE(edits.DeleteSelected());
+  EXPECT_EQ(outline.texts(), QStringList{"intro"});
+  EXPECT_TRUE(QFile::exists(doc + "/Intro"));
+}
+
+TEST_F(Edits, TextsThatDifferOnlyInCaseAreRefusedSaveForTheEntryItself) {
+  start({"Intro", "…Ｂｏｏｋ", "ｂｏｏｋ"});
+  const QStringList entries = outline.texts();
+  const auto caseMessage = [](const QString& existing) {
+    return "inform: " + OutlineTexts::kOnlyCaseDiffers.arg(existing);
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> edit;
+    QString shown;
+  } refused[] = {
+      {"add",
+       [&] {
+         bool clearName = true;
+         const bool done = edits.AddEntry("0", "INTRO", &clearName);
+         EXPECT_FALSE(clearName);
+         return done;
+       },
+       caseMessage("Intro")},
+      {"add, full-width letters", [&] { return edits.AddEntry("1", "ｂｏｏＫ"); }, caseMessage("…Ｂｏｏｋ")},
+      {"add, an exact match keeps its message", [&] { return edits.AddEntry("0", "Intro"); },
+       "inform: " + OutlineTexts::kUsedOnAdd},
+      {"rename onto another entry",
+       [&] {
+         outline.select(1);
+         EXPECT_TRUE(edits.StartRename());
+         return edits.ExecuteRename("intro", "0");
+       },
+       caseMessage("Intro")},
+      {"move to another level", [&] { return move(1, 1, true, "0"); }, caseMessage("ｂｏｏｋ")},
+  };
+  const QString before = snapshotFolder(doc);
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    prompts.log.clear();
+    EXPECT_FALSE(c.edit());
+    EXPECT_EQ(prompts.log, QStringList{c.shown});
+    EXPECT_EQ(outline.texts(), entries);
+    EXPECT_EQ(snapshotFolder(doc), before);
+    edits.CancelMove();
+    edits.CancelRename();
+  }
+
+  outline.select(0);
+  ASSERT_TRUE(edits.StartRename());
+  EXPECT_TRUE(edits.ExecuteRename("INTRO", "0"));
+  EXPECT_EQ(outline.texts(), (QStringList{"INTRO", "…Ｂｏｏｋ", "ｂｏｏｋ"}));
+  EXPECT_EQ(section("INTRO"), "Introの本文");
+  EXPECT_FALSE(QFile::exists(doc + "/Intro"));
+}
+
+// A line of a foreign outline file may hold bytes that are not code page 932.
+// They stay in the entry text, which then names no file: what needs the file
+// is refused until a rename gives the entry a name that can.
+TEST_F(Edits, AnEntryTextWithDamagedBytesNeedsARenameBeforeItsFile) {
+  const QString damaged1 = QStringLiteral("第1章") + QChar(0xDCEB) + QChar(0xDC81);
+  const QString damaged2 = QStringLiteral("第2章") + QChar(0xDCEB) + QChar(0xDC81);
+  start({"序論"});
+  outline.appendAll({damaged1, damaged2, damaged2});
+  WriteSectionFile("第2章", "前からあった本文");
+
+  // One of two equal lines leaves no file behind, so it may go.
+  outline.select(3);
+  prompts.yes();
+  EXPECT_TRUE(edits.DeleteSelected());
+  EXPECT_EQ(outline.texts(), (QStringList{"序論", damaged1, damaged2}));
+
+  const QString before = snapshotFolder(doc);
+  prompts.log.clear();
+  prompts.questions.clear();
+  outline.select(1);
+  EXPECT_FALSE(edits.DeleteSelected());
+  EXPECT_TRUE(prompts.questions.empty());
+  EXPECT_FALSE(move(1, 2, true, "1"));
+  EXPECT_EQ(prompts.log,
+            (QStringList{"inform: " + OutlineTexts::kDamagedOnDelete, "inform: " + OutlineTexts::kDamagedOnMove}));
+  EXPECT_EQ(moveValues().PendingMove, 1);
+  EXPECT_EQ(snapshotFolder(doc), before);
+  EXPECT_TRUE(edits.ConfirmMove(false, "1"));  // within the level no file is needed
+  EXPECT_EQ(outline.texts(), (QStringList{"序論", damaged2, damaged1}));
+  // The outline file keeps the bytes: "第2章" EB 81, then "第1章" EB 81.
+  EXPECT_NE(toHex(readFileBytes(cd.FileName)).find("91 E6 32 8F CD EB 81 0D 0A 91 E6 31 8F CD EB 81"),
+            std::string::npos);
+
+  // The rename makes the new name's file, or keeps the one already there.
+  outline.select(2);
+  const auto started = edits.StartRename();
+  ASSERT_TRUE(started.has_value());
+  EXPECT_EQ(started->oldName, damaged1);
+  EXPECT_TRUE(edits.ExecuteRename("第1章", "0"));
+  outline.select(1);
+  ASSERT_TRUE(edits.StartRename());
+  EXPECT_TRUE(edits.ExecuteRename("第2章", "0"));
+  EXPECT_EQ(outline.texts(), (QStringList{"序論", "第2章", "第1章"}));
+  EXPECT_EQ(onDisk(), outline.texts());
+  EXPECT_TRUE(QFile::exists(doc + "/第1章"));
+  EXPECT_EQ(readFileBytes(doc + "/第1章"), QByteArray());
+  EXPECT_EQ(section("第2章"), "前からあった本文");
+  EXPECT_EQ(section("序論"), "序論の本文");
+  EXPECT_EQ(prompts.log.size(), 2);
 }
 
 }  // namespace

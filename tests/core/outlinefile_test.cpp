@@ -82,7 +82,20 @@ TEST_F(OutlineFile, Failures) {
   EXPECT_EQ(damaged.failure, FileFailure::Damaged);
   EXPECT_EQ(damaged.position, 4);
   EXPECT_EQ(damaged.name, path());
-  EXPECT_EQ(outline.texts(), (QStringList{"A", "B\uFFFD", "C"}));
+  EXPECT_EQ(outline.texts(), (QStringList{"A", QStringLiteral("B") + QChar(0xDC81), "C"}));
+  // Saved and ended without a question: the damaged line keeps its bytes.
+  ASSERT_TRUE(WriteOutlineFile(path(), outline).ok());
+  EXPECT_EQ(toHex(readFileBytes(path())), "41 0D 0A 42 81 0D 0A 43 0D 0A");
+
+  // A duplicate code (NEC row 13 ≒) names the same file as its character:
+  // the entry is the plain character, written back in Windows' own code.
+  outline.removeAll();
+  writeFileBytes(path(), fromHex("87 90 0D 0A"));
+  ASSERT_TRUE(ReadOutlineFile(path(), outline).ok());
+  EXPECT_EQ(outline.texts(), QStringList{QString(QChar(0x2252))});
+  ASSERT_TRUE(WriteOutlineFile(path(), outline).ok());
+  EXPECT_EQ(toHex(readFileBytes(path())), "81 E0 0D 0A");
+  outline.removeAll();
 
   // An entry that code page 932 cannot hold: nothing is written, the old file stays.
   writeFileBytes(path(), "old\r\n");

@@ -107,10 +107,10 @@ TEST_F(SectionFile, DamagedFilesGiveWhatIsThereAndSaySo) {
     QString text;
     qsizetype position;
   } cases[] = {
-      {"41", QString(), 0},                                      // 1 byte
-      {"05 00 61 62", QStringLiteral("ab"), 4},                  // count past the end
-      {"04 00 61 81 20 62", QStringLiteral("a\uFFFD b"), 3},     // not code page 932
-      {"FF FF", QString(), 2},                                   // count, no text
+      {"41", QString(), 0},                                            // 1 byte
+      {"05 00 61 62", QStringLiteral("ab"), 4},                        // count past the end
+      {"04 00 61 81 20 62", QStringView(u"a\xDC81 b").toString(), 3},  // not code page 932
+      {"FF FF", QString(), 2},                                         // count, no text
   };
   for (const Case& c : cases) {
     writeFileBytes(file("d"), fromHex(c.hex));
@@ -127,6 +127,38 @@ TEST_F(SectionFile, DamagedFilesGiveWhatIsThereAndSaySo) {
 TEST_F(SectionFile, BytesBehindTheRecordAreIgnored) {
   writeFileBytes(file("t"), fromHex("02 00 41 42 81 FF FF 00"));
   EXPECT_EQ(read("t"), QStringLiteral("AB"));
+}
+
+// Bytes that are not code page 932 and duplicate codes are the writer's text
+// too: read and written back unchanged they give the very same file, and an
+// edit elsewhere in the text keeps them.
+TEST_F(SectionFile, DamagedBytesAndDuplicateCodesAreWrittenBack) {
+  struct Case {
+    const char* hex;
+    const char16_t* text;
+    FileFailure read;
+    const char* edited;  // the file after "追" is typed at the end
+  } cases[] = {
+      {"02 00 EB 81", u"\xDCEB\xDC81", FileFailure::Damaged, "04 00 EB 81 92 C7"},
+      {"05 00 81 0D 0A FC FD", u"\xDC81\r\n\xDCFC\xDCFD", FileFailure::Damaged, "07 00 81 0D 0A FC FD 92 C7"},
+      {"03 00 41 42 81 FF 00", u"AB\xDC81", FileFailure::Damaged, "05 00 41 42 81 92 C7"},
+      {"04 00 87 90 FA 5B", u"\u2252\uFE00\u2235\uFE01", FileFailure::None, "06 00 87 90 FA 5B 92 C7"},
+      {"06 00 87 90 81 E0 EE F9 20 20 20", u"\u2252\uFE00\u2252\uFFE2\uFE00", FileFailure::None,
+       "08 00 87 90 81 E0 EE F9 92 C7 20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex);
+    const QByteArray original = fromHex(c.hex);
+    writeFileBytes(file("d"), original);
+    SectionRecord record;
+    EXPECT_EQ(ReadSectionFile(QStringLiteral("d"), record, doc).failure, c.read);
+    EXPECT_EQ(record.text, QStringView(c.text).toString());
+
+    ASSERT_TRUE(WriteSectionFile(QStringLiteral("d"), record.text, doc).ok());
+    EXPECT_EQ(toHex(bytesOf("d")), toHex(original));
+    ASSERT_TRUE(WriteSectionFile(QStringLiteral("d"), record.text + u'追', doc).ok());
+    EXPECT_EQ(toHex(bytesOf("d")), toHex(fromHex(c.edited)));
+  }
 }
 
 TEST_F(SectionFile, TooLongAndUnrepresentableTextsAreRefusedWhole) {
@@ -182,12 +214,35 @@ TEST_F(SectionFile, CopyWithAndWithoutEmptyingTheTarget) {
   ASSERT_TRUE(CopySectionFile(QStringLiteral("src"), QStringLiteral("src"), true, doc).ok());
   EXPECT_EQ(toHex(bytesOf("src")), "03 00 61 62 63");
 
-  // A missing or damaged source writes nothing.
+  // A missing source writes nothing.
   EXPECT_EQ(CopySectionFile(QStringLiteral("none"), QStringLiteral("t1"), true, doc).failure, FileFailure::Missing);
-  writeFileBytes(file("bad"), fromHex("09 00 61"));
-  EXPECT_EQ(CopySectionFile(QStringLiteral("bad"), QStringLiteral("t2"), true, doc).failure, FileFailure::Damaged);
   EXPECT_FALSE(QFile::exists(file("t1")));
-  EXPECT_FALSE(QFile::exists(file("t2")));
+}
+
+// A damaged source holds the writer's text all the same: its bytes that are
+// not code page 932 are copied as they are.
+TEST_F(SectionFile, ADamagedSourceIsCopiedByteForByte) {
+  writeFileBytes(file("bad"), fromHex("05 00 61 81 20 FD 62"));
+  ASSERT_TRUE(CopySectionFile(QStringLiteral("bad"), QStringLiteral("copy"), true, doc).ok());
+  EXPECT_EQ(toHex(bytesOf("copy")), "05 00 61 81 20 FD 62");
+}
+
+// A section that is a link to a longer file: a shorter record written over it
+// becomes a plain file of just the record. The bytes behind it would
+// otherwise come from wherever the link led.
+TEST_F(SectionFile, AShorterRecordOverALinkKeepsNothingOfWhereItLed) {
+  writeFileBytes(file("src"), fromHex("02 00 61 62"));
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copy" : "write");
+    QFile::remove(file("s"));
+    ASSERT_TRUE(QFile::link(sibling + "/x", file("s")));  // "outside", 7 bytes
+    const FileStatus status = copy ? CopySectionFile(QStringLiteral("src"), QStringLiteral("s"), false, doc)
+                                   : WriteSectionFile(QStringLiteral("s"), QStringLiteral("ab"), doc);
+    ASSERT_TRUE(status.ok()) << status.message().toStdString();
+    EXPECT_FALSE(QFileInfo(file("s")).isSymLink());
+    EXPECT_EQ(toHex(bytesOf("s")), "02 00 61 62");
+    EXPECT_EQ(readFileBytes(sibling + "/x"), "outside");
+  }
 }
 
 TEST_F(SectionFile, DeleteRemovesExactlyOneFile) {

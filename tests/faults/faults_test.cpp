@@ -64,6 +64,12 @@ TEST_F(FaultCampaigns, FilesChangedUnderneath) {
   EXPECT_FALSE(t.notes.filter(QStringLiteral("edited section became a link outside")).isEmpty());
 }
 
+TEST_F(FaultCampaigns, TwoCopiesOnOneFolder) {
+  const FaultTally t = runTwoCopiesOnOneFolder(temp.filePath("copies"));
+  expectClean(t, 8);  // four lock questions declined, four commands cancelled or failing
+  EXPECT_TRUE(t.findings.isEmpty()) << t.findings.join('\n').toStdString();
+}
+
 TEST_F(FaultCampaigns, DiskFullAtEverySizeOfTheWrite) {
   // Nothing fits, the limit falls inside the temporary file of the section
   // (about 40,000 bytes), and everything fits.
@@ -121,8 +127,8 @@ TEST_F(FaultCampaigns, LockLeftoversOfAKilledCopyAreTakenOver) {
   EXPECT_EQ(second.take(outline), DocumentLock::Outcome::HeldElsewhere);
 }
 
-// The export reads sections fast on its own path; it must refuse what the
-// document's reader refuses: a link out of the folder and a named pipe.
+// The export must refuse what the document's reader refuses: a link out of
+// the folder and a named pipe.
 TEST_F(FaultCampaigns, ExportFollowsNoLinkAndWaitsForNoPipe) {
   QDir(temp.path()).mkpath("doc");
   QDir(temp.path()).mkpath("sibling");

@@ -559,6 +559,28 @@ TEST_F(EditDialog, DeleteAsksAndClosesOnEitherAnswer) {
   }
 }
 
+// A delete refused for an entry text with damaged bytes keeps the dialog open
+// on the entry, whose rename the message points to.
+TEST_F(EditDialog, ARefusedDeleteStaysOpenForTheRename) {
+  const QString damaged = QStringLiteral("第1章") + QChar(0xDCEB) + QChar(0xDC81);
+  document({"序論"}, -1);
+  outline.insert(1, damaged);
+  outline.select(1);
+  const QString before = folder();
+
+  frmEdit dialog(edits);
+  showActive(&dialog);
+  click(dialog.cmdDel);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(prompts.log, QStringList{"inform: " + OutlineTexts::kDamagedOnDelete});
+  click(dialog.cmdRENAME);
+  EXPECT_FALSE(dialog.isVisible());
+  ASSERT_TRUE(dialog.renameStart().has_value());
+  EXPECT_EQ(dialog.renameStart()->oldName, damaged);
+  EXPECT_EQ(outline.texts(), (QStringList{"序論", damaged}));
+  EXPECT_EQ(folder(), before);
+}
+
 // Starting a move or a rename records the selected entry and closes; with
 // nothing selected the message leaves the dialog open and records nothing.
 TEST_F(EditDialog, MoveAndRenameStartOnTheSelectedEntry) {
@@ -850,6 +872,10 @@ TEST_F(RenameDialogStarted, ShowsTheOldNameAndLevel) {
   frmRename marksOnly(edits, {QString(), 3});
   EXPECT_EQ(marksOnly.txtXName->text(), QString());
   EXPECT_EQ(marksOnly.txtMove->text(), "3");
+
+  // Bytes of a foreign outline line that are not code page 932 show as U+FFFD.
+  frmRename damaged(edits, {QStringLiteral("第1章") + QChar(0xDCEB) + QChar(0xDC81), 0});
+  EXPECT_EQ(damaged.txtXName->text(), QStringLiteral("第1章\uFFFD\uFFFD"));
 }
 
 TEST_F(RenameDialogStarted, ExecuteRenamesOrStaysOpenWithTheMessage) {

@@ -50,6 +50,11 @@ TEST(SectionName, PortableRule) {
       {long85Kanji + u'a', P::TooLong, {}},
       {QStringLiteral("顔😀"), P::Unrepresentable, QStringLiteral("「😀」(U+1F600)")},
       {QStringLiteral("波〜"), P::Unrepresentable, QStringLiteral("「〜」(U+301C)")},
+      {QStringLiteral("顔💀"), P::Unrepresentable, QStringLiteral("「💀」(U+1F480)")},  // D83D DC80: no damaged byte
+      {QStringView(u"第\xDC81章").toString(), P::DamagedBytes, {}},
+      {QStringView(u"\xDCEB\xDC81").toString(), P::DamagedBytes, {}},
+      {QStringLiteral("≒\uFE00"), P::None, {}},  // 87 90: outline lines never hold it, but it has a code
+      {QStringLiteral("日\uFE00"), P::Unrepresentable, QStringLiteral("「\uFE00」(U+FE00)")},
       {QStringLiteral("cne_backup_file.bup"), P::ReservedFileName, QStringLiteral("cne_backup_file.bup")},
       {QStringLiteral("CNE_Lock_File.lck"), P::ReservedFileName, QStringLiteral("CNE_Lock_File.lck")},
   };
@@ -75,6 +80,9 @@ TEST(SectionName, MessagesSayWhatIsNotAllowed) {
   EXPECT_TRUE(checkSectionName(u"x\ty").message().contains(QStringLiteral("制御文字\n")));
   EXPECT_TRUE(checkSectionName(u"NUL.txt").message().startsWith(QStringLiteral("「NUL」は Windows が")));
   EXPECT_TRUE(checkSectionName(u"顔😀").message().contains(QStringLiteral("「😀」(U+1F600)")));
+  EXPECT_EQ(checkSectionName(u"A\xDC81").message(),
+            QStringLiteral("この項目名には読み取れないバイトが含まれているため、本文ファイルの名前に使えません。"
+                           "「目次名の変更」で項目名を付け直してください。"));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 struct Finished {
@@ -122,6 +124,67 @@ TEST_F(CarneaExport, AStopExitsWithOneAndOneLine) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err.count('\n'), 1);
   EXPECT_TRUE(missing.errText().contains(doc + "/none.cne")) << missing.errText().toStdString();
+}
+
+// Damaged bytes are the writer's own: they never stop the export, and each
+// section that holds them is named in one warning line.
+TEST_F(CarneaExport, DamagedSectionsAreWrittenWithOneWarningEach) {
+  writeFileBytes(outline, "A\r\nE\r\nD\r\n");
+  writeFileBytes(doc + "/E", fromHex("03 00 81 20 62"));
+  writeFileBytes(doc + "/D", fromHex("09 00 64"));  // a count past the end of the file
+  struct Case {
+    QStringList options;
+    const char* expected;
+  } cases[] = {
+      {{}, "61 62 63 0D 0A 81 20 62 0D 0A 64 0D 0A"},
+      {{"--encoding", "utf-8"}, "61 62 63 0D 0A EF BF BD 20 62 0D 0A 64 0D 0A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.join(u' ').toStdString());
+    for (const QString& to : {target, QStringLiteral("-")}) {
+      const Finished done = run(c.options + QStringList{outline, to});
+      EXPECT_EQ(done.exitCode, 0);
+      EXPECT_EQ(toHex(to == target ? readFileBytes(target) : done.out), toHex(fromHex(c.expected)));
+      const QStringList lines = done.errText().split(u'\n', Qt::SkipEmptyParts);
+      ASSERT_EQ(lines.size(), 2) << done.errText().toStdString();
+      EXPECT_TRUE(lines[0].startsWith(u"carnea-export: 警告: 目次の 2 行目の項目「E」")) << lines[0].toStdString();
+      EXPECT_TRUE(lines[0].contains(u"3 バイト目から")) << lines[0].toStdString();
+      EXPECT_TRUE(lines[1].contains(u"3 行目の項目「D」")) << lines[1].toStdString();
+      EXPECT_TRUE(lines[1].contains(u"4 バイト目から")) << lines[1].toStdString();
+    }
+  }
+}
+
+// A target that is a file of the document being exported would be spoilt:
+// it is refused by name (also before it exists) and as the same file under
+// another name, and nothing is touched.
+TEST_F(CarneaExport, NeverWritesIntoItsOwnDocument) {
+  ASSERT_EQ(::link(QFile::encodeName(doc + "/B").constData(), QFile::encodeName(elsewhere + "/hard.txt").constData()),
+            0);
+  struct Case {
+    QString target;
+    const char* named;
+  } cases[] = {
+      {doc + "/A", "項目「A」の本文のファイル"},
+      {QStringLiteral("B"), "項目「B」の本文のファイル"},  // relative, run in the document folder
+      {doc + "/thesis.cne", "出力元の目次ファイル"},
+      {doc + "/CNE_BackUp_File.BUP", "出力元の目次のバックアップファイル"},
+      {doc + "/CNE_Lock_File.LCK", "出力元の文書のロックファイル"},
+      {elsewhere + "/hard.txt", "項目「B」の本文のファイル"},
+  };
+  const QString before = snapshotFolder(root.path());
+  for (const Case& c : cases) {
+    for (const QString& append : {QString(), QStringLiteral("--append")}) {
+      SCOPED_TRACE((c.target + u' ' + append).toStdString());
+      QStringList args = {outline, c.target};
+      if (!append.isEmpty()) args.prepend(append);
+      const Finished done = run(args, c.target.startsWith(u'/') ? QString() : doc);
+      EXPECT_EQ(done.exitCode, 1);
+      EXPECT_EQ(done.err.count('\n'), 1);
+      EXPECT_TRUE(done.errText().contains(QString::fromUtf8(c.named))) << done.errText().toStdString();
+      EXPECT_EQ(snapshotFolder(root.path()), before);
+    }
+  }
 }
 
 TEST_F(CarneaExport, UsageErrorsExitWithTwoAndTheUsage) {

@@ -1,5 +1,6 @@
 #include "plaintextexport.h"
 #include "commondialog.h"
+#include "cp932.h"
 #include "scriptedprompts.h"
 #include "testsupport.h"
 
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -192,11 +195,11 @@ TEST_F(PlainTextExport, StopsAtTheEntryThatCannotBeExported) {
       {"a name that reaches into a subfolder", "41 0D 0A 73 75 62 2F 41 0D 0A", "sub/A", FileFailure::InvalidName},
       {"the outline file's own name", "41 0D 0A 74 68 65 73 69 73 2E 63 6E 65 0D 0A", "thesis.cne",
        FileFailure::InvalidName},
-      {"a count past the end of the file", "41 0D 0A 44 0D 0A", "D", FileFailure::Damaged},
-      {"bytes that are not code page 932", "41 0D 0A 45 0D 0A", "E", FileFailure::Damaged},
       {"a folder under the entry's name", "41 0D 0A 46 0D 0A", "F", FileFailure::NotAFile},
+      {"a link out of the folder", "41 0D 0A 4C 0D 0A", "L", FileFailure::NotAFile},
   };
-  writeSections({{"A", "03 00 61 62 63"}, {"D", "05 00 61"}, {"E", "02 00 81 20"}});
+  writeSections(kAbcDocument);
+  ASSERT_TRUE(QFile::link(out + "/A", doc + "/L"));
   ASSERT_TRUE(QDir(doc).mkpath("sub"));
   writeFileBytes(doc + "/sub/A", fromHex("01 00 78"));
   ASSERT_TRUE(QDir(doc).mkpath("F"));
@@ -229,6 +232,12 @@ TEST_F(PlainTextExport, RefusesATargetItCannotOrMustNotWrite) {
   const QString readOnly = out + "/readonly.txt";
   writeFileBytes(readOnly, "keep");
   ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  writeFileBytes(doc + "/CNE_BackUp_File.BUP", "A\r\n");
+  ASSERT_TRUE(QFile::link(doc + "/A", out + "/link.txt"));
+  ASSERT_TRUE(QFile::link(doc + "/N", out + "/dangling.txt"));
+  ASSERT_TRUE(QFile::link(doc, out + "/docs"));
+  ASSERT_EQ(::link(QFile::encodeName(doc + "/A").constData(), QFile::encodeName(out + "/hard.txt").constData()), 0);
+  writeOutline("41 0D 0A 4E 0D 0A");  // N has no section file yet
   struct Case {
     const char* what;
     QString path;
@@ -236,8 +245,19 @@ TEST_F(PlainTextExport, RefusesATargetItCannotOrMustNotWrite) {
   } cases[] = {
       {"a read-only file", readOnly, FileFailure::ReadOnly},
       {"a folder", out, FileFailure::NotAFile},
-      {"the outline file itself", outline, FileFailure::WriteFailed},
       {"a file in a missing folder", root.filePath("missing/export.txt"), FileFailure::WriteFailed},
+      // Files of the document itself, by name, also before they exist.
+      {"the outline file itself", outline, FileFailure::InvalidName},
+      {"the outline file in other letter case", doc + "/THESIS.cne", FileFailure::InvalidName},
+      {"the backup of the outline", doc + "/CNE_BackUp_File.BUP", FileFailure::InvalidName},
+      {"the lock file, which is not there now", doc + "/CNE_Lock_File.LCK", FileFailure::InvalidName},
+      {"a section file", doc + "/A", FileFailure::InvalidName},
+      {"the section file of an entry that has none yet", doc + "/N", FileFailure::InvalidName},
+      {"a section file through a linked folder", out + "/docs/A", FileFailure::InvalidName},
+      // ... and under other names.
+      {"a link to a section file", out + "/link.txt", FileFailure::InvalidName},
+      {"a link to where a section file would be", out + "/dangling.txt", FileFailure::InvalidName},
+      {"a hard link to a section file", out + "/hard.txt", FileFailure::InvalidName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,22 +270,30 @@ TEST_F(PlainTextExport, RefusesATargetItCannotOrMustNotWrite) {
       EXPECT_EQ(result.status.failure, c.failure);
       EXPECT_EQ(result.sectionsWritten, 0);
       EXPECT_TRUE(result.message().startsWith(u"出力先のファイルに書き込めないため")) << result.message().toStdString();
+      if (c.failure == FileFailure::InvalidName)
+        EXPECT_TRUE(result.message().contains(u"文書の外のファイルを指定してください"))
+            << result.message().toStdString();
       EXPECT_EQ(snapshotFolder(root.path()), before);
     }
   }
 }
 
 TEST_F(PlainTextExport, StopsBeforeWritingWhenTheOutlineCannotBeRead) {
-  QByteArray tooMany;
-  for (int i = 0; i <= 32767; ++i) tooMany += "A\r\n";
   struct Case {
     const char* what;
     QByteArray bytes;  // no file when empty
     FileFailure failure;
+    QStringList told;
   } cases[] = {
-      {"a missing outline file", {}, FileFailure::Missing},
-      {"bytes that are not code page 932", fromHex("41 0D 0A 81 20 0D 0A"), FileFailure::Damaged},
-      {"more lines than an outline holds", tooMany, FileFailure::TooManyEntries},
+      {"a missing outline file", {}, FileFailure::Missing, {}},
+      {"bytes that are not code page 932 in a name",
+       fromHex("41 0D 0A 41 0D 0A 81 20 0D 0A"),
+       FileFailure::Damaged,
+       {"3 行目", "7 バイト目"}},
+      {"a line one byte too long",
+       "A\r\n" + QByteArray(4097, 'x') + "\r\n",
+       FileFailure::TooLong,
+       {"2 行目", "4,097 バイト", "4,096 バイトまで"}},
   };
   writeSections(kAbcDocument);
   for (const Case& c : cases) {
@@ -276,7 +304,99 @@ TEST_F(PlainTextExport, StopsBeforeWritingWhenTheOutlineCannotBeRead) {
     EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Outline);
     EXPECT_EQ(result.status.failure, c.failure);
     EXPECT_TRUE(result.message().contains(outline)) << result.message().toStdString();
+    for (const QString& part : c.told) EXPECT_TRUE(result.message().contains(part)) << result.message().toStdString();
     EXPECT_FALSE(QFile::exists(target));
+  }
+}
+
+// The export fills no outline list: an outline longer than the document may
+// hold is exported whole, and a line of the longest length is still read.
+TEST_F(PlainTextExport, TakesAnyNumberOfLinesButBoundsTheFileAndEachLine) {
+  writeSections(kAbcDocument);
+  QByteArray many;
+  for (int i = 0; i < 40000; ++i) many += "A\r\n";
+  writeFileBytes(outline, many);
+  ExportResult result = ExportSections(outline, target, {});
+  ASSERT_TRUE(result.ok()) << result.message().toStdString();
+  EXPECT_EQ(result.sectionsWritten, 40000);
+  EXPECT_EQ(QFileInfo(target).size(), 40000 * 5);
+  QFile::remove(target);
+
+  // 4,096 bytes is a line, too long for a file name.
+  writeFileBytes(outline, "A\r\n" + QByteArray(4096, 'x') + "\r\n");
+  result = ExportSections(outline, target, {});
+  EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Section);
+  EXPECT_EQ(result.status.failure, FileFailure::InvalidName);
+  QFile::remove(target);
+
+  // A file one byte over the limit stops before anything is parsed; the file
+  // is sparse, so the test writes nothing of it.
+  QFile big(outline);
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_TRUE(big.resize(kMaxExportOutlineBytes + 1));
+  big.close();
+  result = ExportSections(outline, target, {});
+  EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Outline);
+  EXPECT_EQ(result.status.failure, FileFailure::TooLong);
+  EXPECT_TRUE(result.message().contains(u"67,108,864 バイト（64 MiB）まで")) << result.message().toStdString();
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+// An entry text in a message is cut after 40 characters: a name made
+// elsewhere can fill a line of 4,096 bytes.
+TEST_F(PlainTextExport, MessagesQuoteAtMostFortyCharactersOfAnEntry) {
+  const QString name = QString(40, u'名') + QStringLiteral("ここから先は出ない");
+  writeFileBytes(outline, Cp932::encode(name + QStringLiteral("\r\n")).bytes);
+  const ExportResult result = ExportSections(outline, target, {});
+  ASSERT_EQ(result.stoppedAt, ExportResult::Stage::Section);
+  const QString message = result.message();
+  EXPECT_TRUE(message.contains(QStringLiteral("「") + QString(40, u'名') + QStringLiteral("…」")))
+      << message.toStdString();
+  EXPECT_FALSE(message.contains(u"ここ")) << message.toStdString();
+}
+
+// A damaged section is the writer's text all the same: the bytes that are
+// there are exported, in code page 932 as they are, in UTF-8 with U+FFFD for
+// each byte that is not code page 932, and every such section is listed.
+TEST_F(PlainTextExport, DamagedSectionsAreExportedAndListed) {
+  writeOutline("41 0D 0A 44 0D 0A 45 0D 0A 4F 0D 0A 41 0D 0A");
+  writeSections({{"A", "03 00 61 62 63"},
+                 {"D", "05 00 61"},                 // a count past the end of the file
+                 {"E", "04 00 61 81 20 62 7A 7A"},  // a lead byte without its trail byte
+                 {"O", "41"}});                     // one byte, no count
+  struct Case {
+    ExportOptions::Encoding encoding;
+    const char* expected;
+  } cases[] = {
+      {ExportOptions::Encoding::Cp932, "61 62 63 0D 0A  61 0D 0A  61 81 20 62 0D 0A  0D 0A  61 62 63 0D 0A"},
+      {ExportOptions::Encoding::Utf8, "61 62 63 0D 0A  61 0D 0A  61 EF BF BD 20 62 0D 0A  0D 0A  61 62 63 0D 0A"},
+  };
+  for (const Case& c : cases) {
+    for (const bool append : {true, false}) {
+      SCOPED_TRACE(c.expected);
+      QFile::remove(target);
+      ExportOptions options;
+      options.encoding = c.encoding;
+      options.append = append;
+      const ExportResult result = ExportSections(outline, target, options);
+      ASSERT_TRUE(result.ok()) << result.message().toStdString();
+      EXPECT_EQ(result.sectionsWritten, 5);
+      EXPECT_EQ(targetHex(), toHex(fromHex(c.expected)));
+      ASSERT_EQ(result.damagedSections.size(), 3);
+      const int lines[] = {1, 2, 3};
+      const char* names[] = {"D", "E", "O"};
+      const qsizetype positions[] = {3, 3, 0};
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(result.damagedSections[i].entryIndex, lines[i]);
+        EXPECT_EQ(result.damagedSections[i].entryText, QString::fromLatin1(names[i]));
+        EXPECT_EQ(result.damagedSections[i].position, positions[i]);
+      }
+      const QStringList warnings = result.damageWarnings();
+      ASSERT_EQ(warnings.size(), 3);
+      EXPECT_TRUE(
+          warnings[1].startsWith(u"目次の 3 行目の項目「E」の本文のファイルは一部が壊れています（4 バイト目から）。"))
+          << warnings[1].toStdString();
+    }
   }
 }
 
@@ -369,6 +489,51 @@ TEST_F(ExportMenuCommand, AMissingSectionIsToldAndEndsTheExport) {
   EXPECT_EQ(readFileBytes(target), QByteArray("abc\r\n"));
   EXPECT_EQ(CommonDialog1.FileName, QString());
   EXPECT_EQ(CommonDialog2.FileName, QString());
+}
+
+TEST_F(ExportMenuCommand, DamagedSectionsAreToldAfterTheCompletion) {
+  writeOutline("41 0D 0A 45 0D 0A 44 0D 0A");
+  writeSections({{"A", "03 00 61 62 63"}, {"E", "02 00 81 20"}, {"D", "05 00 61"}});
+  prompts.file(outline).file(target);
+  const QString damaged = QStringLiteral(
+      "inform: 次の項目の本文のファイルは一部が壊れていました。読み取れたバイトをそのまま書き出してあります。\n"
+      "・目次の 2 行目「E」（3 バイト目から）\n"
+      "・目次の 3 行目「D」（4 バイト目から）");
+  EXPECT_EQ(run(), (QStringList{saveFirst, chooseSource, openDialog, chooseTarget, saveDialog, finished, damaged}));
+  EXPECT_EQ(targetHex(), toHex(fromHex("61 62 63 0D 0A 81 20 0D 0A 61 0D 0A")));
+}
+
+// The document being edited owns the working directory: the export neither
+// moves it nor puts it back by its name, which may by then name another
+// folder.
+TEST_F(ExportMenuCommand, TheWorkingDirectoryIsNeverSet) {
+  class MovingPrompts : public ScriptedPrompts {
+  public:
+    QString folder;
+    std::optional<QString> openFileName(const QString& filter) override {
+      QDir().rename(folder, folder + "-moved");
+      QDir().mkdir(folder);
+      return ScriptedPrompts::openFileName(filter);
+    }
+  } moving;
+  moving.folder = elsewhere;
+  CommonDialog open{moving}, save{moving};
+  writeOutline("41 0D 0A");
+  writeSections(kAbcDocument);
+  moving.file(outline).file(target);
+  ExportPlainText(moving, open, save);
+  EXPECT_EQ(moving.log.last(), finished);
+  EXPECT_EQ(QDir::currentPath(), elsewhere + "-moved");
+}
+
+TEST_F(ExportMenuCommand, TheDocumentsOwnFilesAreRefused) {
+  writeOutline("41 0D 0A");
+  writeSections(kAbcDocument);
+  prompts.file(outline).file(doc + "/A");
+  const QStringList log = run();
+  ASSERT_EQ(log.size(), 6);
+  EXPECT_TRUE(log.last().contains(u"項目「A」の本文のファイルです")) << log.last().toStdString();
+  EXPECT_EQ(readFileBytes(doc + "/A"), fromHex("03 00 61 62 63"));
 }
 
 TEST_F(ExportMenuCommand, AnUnreadableOutlineIsToldBeforeTheTargetIsAskedFor) {

@@ -4,7 +4,7 @@
 
 #include "editorbox.h"
 #include "mainwindow.h"
-#include "outlinefile.h"
+#include "recoverykeeper.h"
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
 
@@ -27,9 +27,8 @@ int main(int argc, char** argv) {
   QTemporaryDir settings;
   frmMain window(prompts, settings.path());
   window.show();
-  QDir::setCurrent(QFileInfo(outline).absolutePath());
-  window.CD.FileName = QFileInfo(outline).absoluteFilePath();
-  ReadOutlineFile(outline, *window.mokuji);
+  prompts.file(QFileInfo(outline).absoluteFilePath());
+  window.runCommand(frmMain::Command::OpenDocument);
   window.mokuji->select(0);
   window.session.SwitchSection();
   window.txtMain->setFocus();
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
 
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!QFile::exists(window.recoveryPath)) return;
+    if (!QFile::exists(window.recovery->copyPath())) return;
     poll.stop();
     std::printf("ready\n");
     std::fflush(stdout);

@@ -1,6 +1,6 @@
 #include "editorbox.h"
 #include "mainwindow.h"
-#include "outlinefile.h"
+#include "recoverykeeper.h"
 #include "outlinewindow.h"
 #include "recoveryfile.h"
 #include "scriptedprompts.h"
@@ -47,7 +47,8 @@ TEST(Recovery, TextTypedBeforeAKillIsOfferedBackAtTheNextStart) {
   EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
   EXPECT_EQ(readFileBytes(doc + "/A"), before);  // never written into the section itself
-  const QString copyPath = root.filePath("data/カルネア/recovery.json");
+  const QString copyFolder = root.filePath("data/カルネア");
+  const QString copyPath = RecoveryFilePath(copyFolder, doc + "/doc.cne");
   const auto copy = ReadRecoveryFile(copyPath);
   ASSERT_TRUE(copy.has_value());
   EXPECT_EQ(copy->section, "A");
@@ -57,15 +58,13 @@ TEST(Recovery, TextTypedBeforeAKillIsOfferedBackAtTheNextStart) {
   QTemporaryDir settings;
   ScriptedPrompts prompts;
   frmMain window(prompts, settings.path());
-  window.recoveryPath = copyPath;
+  window.recovery->folder = copyFolder;
   const QString previous = QDir::currentPath();
-  QDir::setCurrent(doc);
-  window.CD.FileName = QFileInfo(doc + "/doc.cne").absoluteFilePath();
-  ReadOutlineFile(window.CD.FileName, *window.mokuji);
-  prompts.yes();
-  window.offerRecovery();
-  EXPECT_EQ(prompts.log, QStringList{"ask: 前回カルネアが正しく終了しなかったため、「A」の文章が保存されずに残っています。\n"
-                                     "編集欄に戻しますか？"});
+  prompts.file(doc + "/doc.cne").yes();
+  window.runCommand(frmMain::Command::OpenDocument);
+  EXPECT_EQ(prompts.log, (QStringList{"open: カルネアファイル(*.CNE)|*.CNE|",
+                                      "ask: 前回カルネアが正しく終了しなかったため、「A」の文章が保存されずに残っています。\n"
+                                      "編集欄に戻しますか？"}));
   EXPECT_EQ(window.txtMain->text(), "typed after the switch元の本文");
   EXPECT_EQ(window.session.CurrentSection, "A");
   EXPECT_EQ(window.mokuji->selectedIndex(), 0);
@@ -74,33 +73,91 @@ TEST(Recovery, TextTypedBeforeAKillIsOfferedBackAtTheNextStart) {
   window.mokuji->select(1);
   window.mokuji->onSwitch();
   SectionRecord a;
-  ReadSectionFile("A", a);
+  ReadSectionFile("A", a, {doc, {}});
   EXPECT_EQ(a.text, "typed after the switch元の本文");
   EXPECT_FALSE(QFileInfo::exists(copyPath));
+  window.recovery->stop();
   QDir::setCurrent(previous);
 }
 
-TEST(Recovery, ADeclinedCopyIsRemovedAndACopyOfAnotherDocumentWaits) {
+// A folder with two documents, X and Y, and a window whose copies go into
+// a folder of the test's own.
+class RecoveryCopies : public ::testing::Test {
+protected:
   QTemporaryDir root;
-  writeFileBytes(root.filePath("doc.cne"), "A\r\n");
-  const QString copyPath = root.filePath("recovery.json");
+  QString previous = QDir::currentPath();
+  QString x, y, copies;
   ScriptedPrompts prompts;
+  void SetUp() override {
+    QDir(root.path()).mkpath("x");
+    QDir(root.path()).mkpath("y");
+    x = QFileInfo(root.filePath("x")).canonicalFilePath() + "/x.cne";
+    y = QFileInfo(root.filePath("y")).canonicalFilePath() + "/y.cne";
+    copies = root.filePath("copies");
+    writeFileBytes(x, "A\r\n");
+    writeFileBytes(y, "A\r\n");
+  }
+  void TearDown() override {
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(prompts.unanswered()) << prompts.log.join('\n').toStdString();
+  }
+  void open(frmMain& window, const QString& path) {
+    prompts.file(path);
+    window.runCommand(frmMain::Command::OpenDocument);
+  }
+  static void type(frmMain& window, const QString& text) {
+    window.txtMain->setText(text);
+    window.txtMain->document()->setModified(true);
+    window.recovery->keep();
+  }
+};
+
+TEST_F(RecoveryCopies, EachDocumentKeepsItsOwnCopy) {
   frmMain window(prompts, root.path());
-  window.recoveryPath = copyPath;
-  window.CD.FileName = root.filePath("doc.cne");
-  ReadOutlineFile(window.CD.FileName, *window.mokuji);
+  window.recovery->folder = copies;
+  // A copy that a crash left in X waits while the writer types in Y.
+  ASSERT_TRUE(WriteRecoveryFile(RecoveryFilePath(copies, x), {x, "A", "X の書きかけ"}).ok());
+  open(window, y);
+  EXPECT_EQ(prompts.log.size(), 1);  // the open dialog only
+  type(window, "Y の文章");
+  EXPECT_EQ(ReadRecoveryFile(RecoveryFilePath(copies, x))->text, "X の書きかけ");
+  EXPECT_EQ(ReadRecoveryFile(RecoveryFilePath(copies, y))->text, "Y の文章");
 
-  ASSERT_TRUE(WriteRecoveryFile(copyPath, {root.filePath("other.cne"), "A", "別の文書"}).ok());
-  window.offerRecovery();
-  EXPECT_TRUE(prompts.log.isEmpty());
-  EXPECT_TRUE(QFileInfo::exists(copyPath));
+  // Opening X, not only starting with it, offers its copy; Y's text was
+  // given up with the discard question, and its copy with it.
+  prompts.log.clear();
+  prompts.yes().file(x).no();
+  window.runCommand(frmMain::Command::OpenDocument);
+  ASSERT_EQ(prompts.log.size(), 3);
+  EXPECT_TRUE(prompts.log[2].startsWith("ask: 前回カルネアが正しく終了しなかったため、「A」の文章が"));
+  EXPECT_FALSE(QFileInfo::exists(RecoveryFilePath(copies, x)));  // declined: removed
+  EXPECT_FALSE(QFileInfo::exists(RecoveryFilePath(copies, y)));
+  window.recovery->stop();
+}
 
-  ASSERT_TRUE(WriteRecoveryFile(copyPath, {root.filePath("doc.cne"), "A", "要らない"}).ok());
-  prompts.no();
-  window.offerRecovery();
-  EXPECT_EQ(prompts.log.size(), 1);
-  EXPECT_FALSE(QFileInfo::exists(copyPath));
-  EXPECT_EQ(window.txtMain->text(), "");
+TEST_F(RecoveryCopies, OnlyTheCopyThatHoldsTheDocumentTouchesItsCopy) {
+  frmMain first(prompts, root.path());
+  first.recovery->folder = copies;
+  open(first, x);
+  type(first, "一つ目の文章");
+  const QString path = RecoveryFilePath(copies, x);
+  ASSERT_EQ(ReadRecoveryFile(path)->text, "一つ目の文章");
+
+  // A second copy opens X all the same: it neither offers, overwrites nor
+  // removes the first one's copy.
+  frmMain second(prompts, root.path());
+  second.recovery->folder = copies;
+  prompts.file(x).yes();
+  second.runCommand(frmMain::Command::OpenDocument);
+  EXPECT_FALSE(second.session.lock().held());
+  EXPECT_FALSE(prompts.log.last().startsWith("ask: 前回"));
+  type(second, "二つ目の文章");
+  second.txtMain->document()->setModified(false);
+  second.recovery->settle();
+  second.recovery->stop();
+  EXPECT_EQ(ReadRecoveryFile(path)->text, "一つ目の文章");
+  first.recovery->stop();
+  EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "recoverykeeper.h"
+
+#include "documentsession.h"
+#include "editorbox.h"
+#include "outlinelist.h"
+#include "prompts.h"
+#include "recoveryfile.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+
+RecoveryKeeper::RecoveryKeeper(EditorBox& editor, DocumentSession& session, OutlineList& outline, Prompts& prompts,
+                               QObject* parent)
+    : QObject(parent), folder(RecoveryFolder()), editor_(editor), session_(session), outline_(outline),
+      prompts_(prompts), timer_(new QTimer(this)) {
+  timer_->setSingleShot(true);
+  timer_->setInterval(3000);
+  connect(timer_, &QTimer::timeout, this, &RecoveryKeeper::keep);
+  connect(&editor_, &QPlainTextEdit::textChanged, this, [this] {
+    if (editor_.document()->isModified()) timer_->start();
+  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) keep();
+  });
+}
+
+QString RecoveryKeeper::copyPath() const {
+  const QString document = session_.CD.FileName;
+  return document.isEmpty() ? QString() : RecoveryFilePath(folder, document);
+}
+
+bool RecoveryKeeper::holdsDocument() const { return !session_.CD.FileName.isEmpty() && session_.lock().held(); }
+
+void RecoveryKeeper::keep() {
+  timer_->stop();
+  if (stopped_ || !editor_.document()->isModified() || editor_.isEmpty() || !holdsDocument()) return;
+  WriteRecoveryFile(copyPath(), {session_.CD.FileName, session_.CurrentSection, editor_.text()});
+}
+
+void RecoveryKeeper::settle() {
+  if (editor_.document()->isModified()) return;
+  timer_->stop();
+  if (holdsDocument()) RemoveRecoveryFile(copyPath());
+}
+
+void RecoveryKeeper::offer() {
+  // Over text typed since the last save, a copy would only be in the way.
+  if (!holdsDocument() || editor_.document()->isModified()) return;
+  const QString path = copyPath();
+  const std::optional<RecoveryCopy> copy = ReadRecoveryFile(path);
+  if (!copy || copy->text.isEmpty()) return;
+  if (QFileInfo(copy->documentPath) != QFileInfo(session_.CD.FileName)) return;
+  const int index = copy->section.isEmpty() ? -1 : outline_.indexOf(copy->section);
+  if (!copy->section.isEmpty() && index < 0) return;
+  const QString where = copy->section.isEmpty() ? QStringLiteral("どの項目にも保存されていない文章")
+                                                : QStringLiteral("「%1」の文章").arg(copy->section);
+  if (!prompts_.ask(QStringLiteral("前回カルネアが正しく終了しなかったため、%1が保存されずに残っています。\n"
+                                   "編集欄に戻しますか？")
+                        .arg(where),
+                    Prompts::Preferred::Yes)) {
+    RemoveRecoveryFile(path);
+    return;
+  }
+  outline_.select(index);
+  session_.CurrentSection = copy->section;
+  editor_.setText(copy->text);
+  // Still unsaved: it reaches its section at the next switch or at exit.
+  editor_.document()->setModified(true);
+}
+
+void RecoveryKeeper::documentCommandDone(const QString& previousPath, bool previousHeld) {
+  if (session_.CD.FileName == previousPath) {
+    settle();
+    return;
+  }
+  if (previousHeld && !previousPath.isEmpty()) RemoveRecoveryFile(RecoveryFilePath(folder, previousPath));
+  if (editor_.document()->isModified())
+    keep();
+  else
+    offer();
+}
+
+void RecoveryKeeper::stop() {
+  stopped_ = true;
+  timer_->stop();
+  if (holdsDocument()) RemoveRecoveryFile(copyPath());
+}
