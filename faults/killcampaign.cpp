@@ -41,6 +41,9 @@ DisplaySettings settingsFor(qint64 g) {
   s.mainLeft = float(g);
   s.mokujiTop = float(g % 997);
   s.fontSize = 9 + float(g % 30);
+  // Sizes a reader accepts, so that every line of a generation is read back.
+  s.mokujiWidth = s.mainWidth = 3000;
+  s.mokujiHeight = s.mainHeight = 4500;
   return s;
 }
 

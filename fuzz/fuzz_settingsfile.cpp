@@ -1,16 +1,21 @@
-// The settings file reader against broken files, and the writer's round trip.
+// The settings file reader against broken files and values beyond what a
+// screen can show, and the writer's round trip.
 
 #include "cp932.h"
 #include "fuzzcheck.h"
 #include "settingsfile.h"
+#include "systemcolours.h"
+#include "twips.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -66,6 +71,56 @@ void checkParse(const QByteArray& bytes) {
   FUZZ_CHECK(FormatSettings(reread) == stored);
 }
 
+// The desktops the range check is tried against, in twips: none at all, a
+// few real ones, one beyond what a window system can address and one that
+// is no number.
+const DesktopSize kDesktops[] = {
+    {0, 0},
+    {800 * 15, 600 * 15},
+    {(1920 + 2560) * 15, 1440 * 15},
+    {65535 * 15, 65535 * 15},
+    {1e12, 1e12},
+    {std::numeric_limits<double>::quiet_NaN(), 1080 * 15},
+};
+
+// Whatever the file holds, what the reader accepts converts to pixels exactly
+// (no saturation, nothing a rectangle's sums could overflow), sizes are at
+// least a pixel and fit the desktop, and colours name a colour. What it
+// accepts it also reads back from its own stored file.
+void checkRange(const QByteArray& bytes, const DesktopSize& desktop) {
+  DisplaySettings syntax = sentinel();
+  const int parsed = ParseSettings(bytes, syntax);
+  DisplaySettings s = sentinel();
+  const int lines = ParseSettingsWithin(bytes, desktop, s);
+  FUZZ_CHECK(lines >= 0 && lines <= parsed);
+  for (int i = 0; i < kSettingsLineCount; ++i) FUZZ_CHECK(sameField(s, i < lines ? syntax : sentinel(), i));
+
+  if (lines >= 1) FUZZ_CHECK(isColourValue(s.backColor));
+  if (lines >= 2) FUZZ_CHECK(isColourValue(s.textColor));
+  if (lines >= 3) FUZZ_CHECK(s.fontSize >= 1 && s.fontSize <= 32767);
+
+  const int desktopWidth = twipsToPixels(std::min(desktop.width, kLargestDesktop.width));
+  const int desktopHeight = twipsToPixels(std::min(desktop.height, kLargestDesktop.height));
+  for (int i = 3; i < lines; ++i) {
+    const double twips = floats(s)[i - 2];
+    const int pixels = twipsToPixels(twips);
+    FUZZ_CHECK(std::abs(pixels) < kPixelLimit / 4);
+    FUZZ_CHECK(double(pixels) == std::nearbyint(twips / kTwipsPerPixel));
+    const bool isSize = i == 5 || i == 6 || i == 9 || i == 10;
+    const bool isWidth = i == 5 || i == 9;
+    if (isSize) FUZZ_CHECK(pixels >= 1 && pixels <= (isWidth ? desktopWidth : desktopHeight));
+  }
+
+  DisplaySettings reread = sentinel();
+  FUZZ_CHECK(ParseSettingsWithin(FormatSettings(s), desktop, reread) >= lines);
+  for (int i = 0; i < lines; ++i) {
+    if (i < 2)
+      FUZZ_CHECK(sameField(reread, s, i));
+    else
+      FUZZ_CHECK(FormatSettingsFloat(floats(reread)[i - 2]) == FormatSettingsFloat(floats(s)[i - 2]));
+  }
+}
+
 // Any float, through its text form and the reader, comes back as a float
 // with the same text form.
 void checkFloat(float value) {
@@ -89,7 +144,9 @@ void checkFloat(float value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  checkParse(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  checkParse(bytes);
+  for (const DesktopSize& desktop : kDesktops) checkRange(bytes, desktop);
   for (size_t i = 0; i + 4 <= size && i < 64; i += 4) {
     float value;
     std::memcpy(&value, data + i, sizeof value);

@@ -2,6 +2,7 @@
 
 #include "centreonscreen.h"
 #include "editdialog.h"
+#include "frontwindow.h"
 #include "movedialog.h"
 #include "renamedialog.h"
 #include "twips.h"
@@ -19,6 +20,7 @@ void openEditDialog(OutlineEdits& edits, QWidget* parent) {
   {
     frmEdit dialog(edits, parent);
     CentreOnScreen(&dialog);
+    standAboveFrontWindows(&dialog);
     dialog.exec();
     rename = dialog.renameStart();
   }
@@ -27,12 +29,14 @@ void openEditDialog(OutlineEdits& edits, QWidget* parent) {
   if (!rename) return;
   frmRename dialog(edits, *rename, parent);
   CentreOnScreen(&dialog);
+  standAboveFrontWindows(&dialog);
   dialog.exec();
 }
 
 void openMoveDialog(OutlineEdits& edits, QWidget* parent) {
   frmMove dialog(edits, parent);
   CentreOnScreen(&dialog);
+  standAboveFrontWindows(&dialog);
   dialog.exec();
 }
 

@@ -20,8 +20,6 @@ namespace {
 constexpr int kClientLeft = 3405, kClientTop = 1770, kClientWidth = 3180, kClientHeight = 4365;
 constexpr int kFrontWidth = 1875, kFrontHeight = 315;
 constexpr int kListTop = 300, kListWidth = 3135, kListHeight = 4020;
-// How much the list falls short of the window's outer size.
-constexpr int kListWidthMargin = 140, kListHeightMargin = 600;
 
 QRect pixelRect(int left, int top, int width, int height) {
   return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
@@ -137,10 +135,15 @@ void frmMokuji::closeForExit() {
   close();
 }
 
-QSize frmMokuji::fitListSize(int outerWidthTwips, int outerHeightTwips, QSize currentListSizeTwips) {
+// The layout's rule makes the list 140 twips narrower and 600 twips lower than
+// the window's outer size. Those margins are one window system's frame plus
+// the check box above the list; under another window manager they leave the
+// list short of the window or cut off by it. The list therefore fills the
+// real inner area, which is what the margins were there to give.
+QSize frmMokuji::fitListSize(int innerWidthTwips, int innerHeightTwips, QSize currentListSizeTwips) {
   QSize size = currentListSizeTwips;
-  if (const int height = outerHeightTwips - kListHeightMargin; height >= 0) size.setHeight(height);
-  if (const int width = outerWidthTwips - kListWidthMargin; width >= 0) size.setWidth(width);
+  if (const int height = innerHeightTwips - kListTop; height >= 0) size.setHeight(height);
+  if (innerWidthTwips >= 0) size.setWidth(innerWidthTwips);
   return size;
 }
 
@@ -213,8 +216,7 @@ void frmMokuji::resizeEvent(QResizeEvent* event) {
 
 void frmMokuji::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // The frame is known only once the window is on the screen, and the list
-  // follows the outer size.
+  // The design size of the list holds until the window is first shown.
   fitList();
 }
 
@@ -233,8 +235,9 @@ void frmMokuji::lstMokujiMouseDown(Qt::MouseButton button) {
 }
 
 void frmMokuji::fitList() {
-  const QRect outer = frameGeometry();
+  // The inner size is the window's own and needs no frame: it is right
+  // before the window manager has framed the window as well as after.
   const QSize current(pixelsToTwips(lstMokuji->width()), pixelsToTwips(lstMokuji->height()));
-  const QSize fitted = fitListSize(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()), current);
+  const QSize fitted = fitListSize(pixelsToTwips(width()), pixelsToTwips(height()), current);
   lstMokuji->setGeometry(0, twipsToPixels(kListTop), twipsToPixels(fitted.width()), twipsToPixels(fitted.height()));
 }

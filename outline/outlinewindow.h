@@ -54,10 +54,10 @@ public:
   // Closes the window for the program's exit: no refusal and no message.
   void closeForExit();
 
-  // The list's size in twips for a window of the given outer size: 140 twips
-  // narrower and 600 twips lower than the window. A side that would come out
+  // The list's size in twips for a window of the given inner size: it fills
+  // the inner area below its top at 300 twips. A side that would come out
   // negative keeps its current value; the other still follows.
-  static QSize fitListSize(int outerWidthTwips, int outerHeightTwips, QSize currentListSizeTwips);
+  static QSize fitListSize(int innerWidthTwips, int innerHeightTwips, QSize currentListSizeTwips);
 
   // The outline list over lstMokuji. None of these raises the selection
   // event. A selected entry stays selected when others are inserted or

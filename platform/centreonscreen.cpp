@@ -1,6 +1,7 @@
 #include "centreonscreen.h"
 
 #include "twips.h"
+#include "windowplacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,14 +20,15 @@ void CentreOnScreen(QWidget* window) {
   // The whole screen, not the part left free by panels: the place is
   // reckoned against the screen's full size.
   const QRect screenRect = screen->geometry();
-  // For a window that has not been shown the frame is not known yet, and its
-  // outer size is the size of its inner area.
-  const QSize outer = window->frameGeometry().size();
-  const WindowPlace place =
-      centredWindowPlace(QSizeF(pixelsToTwips(screenRect.width()), pixelsToTwips(screenRect.height())),
-                         QSizeF(pixelsToTwips(outer.width()), pixelsToTwips(outer.height())));
-  // The primary screen need not start at the desktop's origin when there are
-  // several screens; the place is relative to the primary screen.
-  // QWidget::move places a window by its outer top-left, frame included.
-  window->move(screenRect.topLeft() + place.pixels);
+  // The place follows the outer size, so it is reckoned again should the
+  // frame turn out other than the window manager said.
+  placeByOuter(window, [window, screenRect](const QMargins& frame) {
+    const QSize outer = window->size().grownBy(frame);
+    const WindowPlace place =
+        centredWindowPlace(QSizeF(pixelsToTwips(screenRect.width()), pixelsToTwips(screenRect.height())),
+                           QSizeF(pixelsToTwips(outer.width()), pixelsToTwips(outer.height())));
+    // The primary screen need not start at the desktop's origin when there
+    // are several screens; the place is relative to the primary screen.
+    return QRect(screenRect.topLeft() + place.pixels, outer);
+  });
 }

@@ -23,7 +23,9 @@ struct WindowPlace {
 WindowPlace centredWindowPlace(QSizeF screenTwips, QSizeF outerTwips);
 
 // Moves a created window, shown or not, so that its outer top-left (frame
-// included) lies at the centred place on the primary screen. It neither shows
-// nor activates the window and changes nothing else about it. Does nothing
-// for a null window or when there is no screen.
+// included) lies at the centred place on the primary screen, reckoned with
+// the outer size the window has or, not yet shown, will have by its window
+// manager's frame (placeByOuter, windowplacement.h). It neither shows nor
+// activates the window and changes nothing else about it. Does nothing for a
+// null window or when there is no screen.
 void CentreOnScreen(QWidget* window);

@@ -1,5 +1,7 @@
 #include "qtprompts.h"
 
+#include "frontwindow.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -22,6 +24,7 @@ void QtPrompts::inform(const QString& text) { informTitled(text, kProgramTitle);
 
 void QtPrompts::informTitled(const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::NoIcon, caption, shown(text), QMessageBox::Ok, parent_);
+  standAboveFrontWindows(&box);
   box.exec();
 }
 
@@ -29,15 +32,18 @@ bool QtPrompts::ask(const QString& text, Preferred preferred) {
   QMessageBox box(QMessageBox::NoIcon, kProgramTitle, shown(text), QMessageBox::Yes | QMessageBox::No, parent_);
   box.setDefaultButton(preferred == Preferred::Yes ? QMessageBox::Yes : QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
+  standAboveFrontWindows(&box);
   return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtPrompts::input(const QString& prompt, const QString& title, const QString& initial) {
-  bool ok = false;
-  const QString value =
-      QInputDialog::getText(parent_, title.isEmpty() ? kProgramTitle : title, prompt, QLineEdit::Normal, initial, &ok);
-  if (!ok) return std::nullopt;
-  return value;
+  QInputDialog dialog(parent_);
+  dialog.setWindowTitle(title.isEmpty() ? kProgramTitle : title);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(initial);
+  standAboveFrontWindows(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 QStringList QtPrompts::nameFilters(const QString& filter) {
@@ -64,6 +70,7 @@ std::optional<QString> QtPrompts::fileName(const QString& filter, bool save) {
   if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = nameFilters(filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  standAboveFrontWindows(&dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
@@ -75,7 +82,12 @@ std::optional<QString> QtPrompts::saveFileName(const QString& filter) { return f
 std::optional<quint32> QtPrompts::chooseColor(quint32 initial) {
   // Colour values are 0x00BBGGRR, red in the low byte.
   const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-  const QColor chosen = QColorDialog::getColor(start, parent_, kProgramTitle, QColorDialog::DontUseNativeDialog);
+  QColorDialog dialog(start, parent_);
+  dialog.setWindowTitle(kProgramTitle);
+  dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+  standAboveFrontWindows(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return std::nullopt;
   return static_cast<quint32>(chosen.red()) | (static_cast<quint32>(chosen.green()) << 8) |
          (static_cast<quint32>(chosen.blue()) << 16);

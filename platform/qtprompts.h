@@ -8,7 +8,8 @@ class QWidget;
 // Japanese buttons (from Qt's own translation, loaded at start), the one-line
 // input box, and Qt's own file and colour dialogs (not the desktop's native
 // ones, so that they behave the same everywhere). The working directory is
-// the folder a file dialog starts in.
+// the folder a file dialog starts in. Each stands above a window kept in
+// front while it is open (standAboveFrontWindows).
 class QtPrompts : public Prompts {
 public:
   explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}

@@ -1,5 +1,7 @@
 #include "screenplace.h"
 
+#include "windowplacement.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -36,10 +38,14 @@ QPoint placeOnScreens(const QRect& frame, const QList<QRect>& screens) {
   return {x, y};
 }
 
-void keepOnScreen(QWidget* window) {
+QRect keptOnScreen(const QRect& outer) {
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
-  const QRect frame = window->frameGeometry();
-  const QPoint place = placeOnScreens(frame, screens);
-  if (place != frame.topLeft()) window->move(place);
+  return QRect(placeOnScreens(outer, screens), outer.size());
+}
+
+void keepOnScreen(QWidget* window) {
+  const QRect outer = outerRect(window);
+  const QRect kept = keptOnScreen(outer);
+  if (kept != outer) setOuterRect(window, kept);
 }

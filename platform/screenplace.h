@@ -12,5 +12,8 @@ class QWidget;
 // keeps its place.
 QPoint placeOnScreens(const QRect& frame, const QList<QRect>& screens);
 
-// Applies placeOnScreens to a window's outer frame.
+// An outer rectangle moved by placeOnScreens onto the screens there are now.
+QRect keptOnScreen(const QRect& outer);
+
+// Applies placeOnScreens to a window's outer rectangle (windowplacement.h).
 void keepOnScreen(QWidget* window);

@@ -9,6 +9,10 @@ CARNEA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CARNEA_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
   libgtest-dev libgmock-dev liblzma-dev fonts-ipafont-gothic)
 
+# The window manager tests (tests/x11) read stacking and frames through xcb,
+# on a virtual screen that openbox manages.
+CARNEA_X11_TEST_PACKAGES=(libxcb1-dev pkg-config xvfb xauth openbox wmctrl x11-xserver-utils)
+
 # Installs those of the named Debian packages that are missing; nothing when
 # all are present. Uses sudo when not root.
 ensure_packages() {

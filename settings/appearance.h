@@ -13,9 +13,11 @@ std::optional<int> FontSizeFromAnswer(const QString& answer);
 
 // The character count of the editor's text: UTF-16 code units, so every
 // character counts one and a CR LF line break two.
-inline qsizetype CharacterCount(const QString& editorText) { return editorText.size(); }
+inline qsizetype CharacterCount(const QString& editorText) {
+  return editorText.size();
+}
 
-// Colour values: 0x00BBGGRR for a colour, 0x80000000 + n for the system's colour n.
+// The editor's colours at first start, as colour values (systemcolours.h):
+// the desktop's window background and window text.
 inline constexpr qint32 kSystemWindowBackground = qint32(0x80000005);
 inline constexpr qint32 kSystemWindowText = qint32(0x80000008);
-inline bool isSystemColour(qint32 value) { return value < 0; }

@@ -2,12 +2,14 @@
 
 #include "cp932.h"
 #include "fileio.h"
+#include "systemcolours.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -133,6 +135,43 @@ int ParseSettings(const QByteArray& bytes, DisplaySettings& out) {
   return line;
 }
 
+int SettingsLinesInRange(const DisplaySettings& s, int lines, const DesktopSize& desktop) {
+  // Bounds in double: every float converts exactly, and a comparison with a
+  // NaN (the reader lets none through) fails, which refuses it.
+  auto within = [](double value, double low, double high) { return value >= low && value <= high; };
+  auto place = [&](float value, double extent) { return within(value, -kPlaceReach * extent, kPlaceReach * extent); };
+  auto size = [&](float value, double extent) { return within(value, kTwipsPerPixel, extent); };
+  const double width = std::min(desktop.width, kLargestDesktop.width);
+  const double height = std::min(desktop.height, kLargestDesktop.height);
+  const bool inRange[kSettingsLineCount] = {
+      isColourValue(s.backColor),    // 背景色
+      isColourValue(s.textColor),    // 文字色
+      within(s.fontSize, 1, 32767),  // 文字幅
+      place(s.mokujiLeft, width),    // 目次左
+      place(s.mokujiTop, height),    // 目次上
+      size(s.mokujiWidth, width),    // 目次幅
+      size(s.mokujiHeight, height),  // 目次高
+      place(s.mainLeft, width),      // 主の左
+      place(s.mainTop, height),      // 主の上
+      size(s.mainWidth, width),      // 主の幅
+      size(s.mainHeight, height),    // 主の高
+  };
+  int line = 0;
+  while (line < lines && line < kSettingsLineCount && inRange[line]) ++line;
+  return line;
+}
+
+int ParseSettingsWithin(const QByteArray& bytes, const DesktopSize& desktop, DisplaySettings& out) {
+  DisplaySettings parsed = out;
+  const int lines = SettingsLinesInRange(parsed, ParseSettings(bytes, parsed), desktop);
+  // Only the lines in range reach `out`; a value past them, though it parsed,
+  // must not be left behind as if it had applied.
+  if (lines >= 1) out.backColor = parsed.backColor;
+  if (lines >= 2) out.textColor = parsed.textColor;
+  for (int i = 2; i < lines; ++i) out.*kFloatFields[i - 2] = parsed.*kFloatFields[i - 2];
+  return lines;
+}
+
 QString FormatSettingsFloat(float value) {
   if (!std::isfinite(value)) return {};
   if (value == 0) return QStringLiteral("0");
@@ -173,7 +212,7 @@ QString SettingsFilePath(const QString& programFolder) {
   return QDir(folder).filePath(kFileName);
 }
 
-FileStatus ReadSettingsFile(const QString& path, DisplaySettings& out, int& linesRead) {
+FileStatus ReadSettingsFile(const QString& path, DisplaySettings& out, int& linesRead, const DesktopSize& desktop) {
   linesRead = 0;
   QByteArray bytes;
   const FileStatus status = readPlainFile(path, kReadLimit + 1, bytes, Links::Follow);
@@ -183,7 +222,7 @@ FileStatus ReadSettingsFile(const QString& path, DisplaySettings& out, int& line
     bytes.truncate(kReadLimit);
     bytes.truncate(bytes.lastIndexOf('\n') + 1);
   }
-  linesRead = ParseSettings(bytes, out);
+  linesRead = ParseSettingsWithin(bytes, desktop, out);
   return FileStatus::success();
 }
 

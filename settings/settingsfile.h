@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filestatus.h"
+#include "twips.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +57,35 @@ int ParseSettings(const QByteArray& bytes, DisplaySettings& out);
 // such form and give the empty text, which makes the reader stop at that line.
 QString FormatSettingsFloat(float value);
 
+// The room the screens present give the windows, in twips: the size of the
+// virtual desktop (all screens together).
+struct DesktopSize {
+  double width = 0, height = 0;
+};
+
+// The largest desktop the window system can address (32767 pixels a side),
+// for a reader that has no screens to ask.
+inline constexpr DesktopSize kLargestDesktop = {32767.0 * kTwipsPerPixel, 32767.0 * kTwipsPerPixel};
+
+// A window may lie this many desktop sizes away from the origin: a place
+// off the screens is kept (the windows are moved back onto a screen when they
+// show), one beyond that is no place a window was ever stored at.
+inline constexpr double kPlaceReach = 4;
+
+// How many of the leading `lines` values of s lie in the range their line
+// allows on this desktop: a colour is a colour value that names a colour
+// (isColourValue), the font size is 1 to 32767 points, a place is within
+// kPlaceReach desktop widths (left) or heights (top) of 0 either way, and a
+// size is at least one pixel (kTwipsPerPixel) and at most the desktop's width
+// or height. A desktop larger than kLargestDesktop counts as that one, so
+// every value in range converts to pixels without saturating.
+int SettingsLinesInRange(const DisplaySettings& s, int lines, const DesktopSize& desktop);
+
+// ParseSettings, then the range check: reading stops at the first line that
+// is broken or out of range. Returns how many leading lines passed both; `out`
+// takes their values and keeps its own for the rest.
+int ParseSettingsWithin(const QByteArray& bytes, const DesktopSize& desktop, DisplaySettings& out);
+
 // Where cne.ini lies: in programFolder when a file can be created there and
 // the folder is not an installed program's (isInstalledProgramFolder), else
 // in the per-user configuration folder
@@ -65,13 +95,14 @@ QString FormatSettingsFloat(float value);
 // same rule, so a stored file is found again at the next start.
 QString SettingsFilePath(const QString& programFolder);
 
-// Reads the file at path and applies its lines to `out` as ParseSettings does;
-// linesRead tells how many lines applied. Fails with Missing when the file is
-// absent, NotAFile or ReadFailed when it cannot be read; `out` is then
-// untouched and linesRead 0. Broken lines are no failure: reading stops there.
-// Only the start of an oversized file is read, and a line cut by that limit
-// counts as missing.
-FileStatus ReadSettingsFile(const QString& path, DisplaySettings& out, int& linesRead);
+// Reads the file at path and applies its lines to `out` as ParseSettingsWithin
+// does for the given desktop; linesRead tells how many lines applied. Fails
+// with Missing when the file is absent, NotAFile or ReadFailed when it cannot
+// be read; `out` is then untouched and linesRead 0. Broken lines and values
+// out of range are no failure: reading stops there. Only the start of an
+// oversized file is read, and a line cut by that limit counts as missing.
+FileStatus ReadSettingsFile(const QString& path, DisplaySettings& out, int& linesRead,
+                            const DesktopSize& desktop = kLargestDesktop);
 
 // Replaces the file at path with FormatSettings(s) as a whole, creating the
 // per-user configuration folder first when path lies in it and it is missing.

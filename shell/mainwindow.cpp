@@ -8,15 +8,17 @@
 #include "recoverykeeper.h"
 #include "screenplace.h"
 #include "settingsfile.h"
+#include "systemcolours.h"
 #include "versiondialog.h"
 #include "twips.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QFileInfo>
 #include <QFrame>
@@ -126,8 +128,11 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   buildToolbar(area_);
   buildMenus();
 
-  // Inner area at design: 5235 × 3405 twips at 1005, 1905.
-  setGeometry(twipsRect(1005, 1905, 5235, 3405));
+  // Inner area at design: 5235 × 3405 twips at 1005, 1905. The window system
+  // the layout was drawn for puts the menu bar outside a window's inner area;
+  // Qt puts it inside, so the window reaches up by the menu bar's height.
+  const QRect design = twipsRect(1005, 1905, 5235, 3405);
+  setGeometry(design.adjusted(0, -menuBar()->heightForWidth(design.width()), 0, 0));
 
   ReadSettings();
 
@@ -237,9 +242,12 @@ void frmMain::runCommand(Command command) {
 }
 
 bool frmMain::ArrangeMainWindow() {
-  const int outerWidth = pixelsToTwips(frameGeometry().width());
+  // The real frame: Qt learns it only some time after the window shows,
+  // with no resize to tell (windowplacement.h).
+  const QSize outer = outerRect(this).size();
+  const int outerWidth = pixelsToTwips(outer.width());
   // A minimised window is far lower than the editor's margin.
-  const int outerHeight = isMinimized() ? 0 : pixelsToTwips(frameGeometry().height());
+  const int outerHeight = isMinimized() ? 0 : pixelsToTwips(outer.height());
   const QRect editor = txtMain->geometry();
   const Arrangement a =
       arrange(outerWidth, outerHeight, pixelsToTwips(editor.width()), pixelsToTwips(editor.height()));
@@ -303,8 +311,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
           for (int j = 0; j < CommandCount; ++j)
             if (images[j]->geometry().contains(at)) ShowHoverLabel(j);
         }
-      } else if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        runCommand(static_cast<Command>(i));
+      } else if (auto* release = static_cast<QMouseEvent*>(event); release->button() == Qt::LeftButton) {
+        // Like a button: a press that is dragged off the image and let go
+        // elsewhere runs nothing.
+        if (static_cast<QWidget*>(watched)->rect().contains(release->position().toPoint()))
+          runCommand(static_cast<Command>(i));
       }
       return true;
     }
@@ -324,21 +335,9 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::showEvent(QShowEvent* event) {
+  // Restored places are in place already, by the frame each window has
+  // (ReadSettings).
   QMainWindow::showEvent(event);
-  if (!placedOnScreen_) {
-    // Places are kept as they were saved, unless a window would be out of sight.
-    placedOnScreen_ = true;
-    auto fitOuter = [](QWidget* w, const QRect& outer) {
-      if (outer.isNull()) return;
-      const QRect frame = w->frameGeometry();
-      w->resize(w->width() + outer.width() - frame.width(), w->height() + outer.height() - frame.height());
-      w->move(outer.topLeft());
-    };
-    fitOuter(this, restoredMain_);
-    fitOuter(mokuji, restoredMokuji_);
-    keepOnScreen(this);
-    keepOnScreen(mokuji);
-  }
   ArrangeMainWindow();
 }
 
@@ -355,10 +354,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-// A colour value as the widgets take it: a system colour from the widget's
-// own default palette, an RGB value with red in the low byte.
-static QColor colourOf(qint32 value, const QWidget* widget, QPalette::ColorRole systemRole) {
-  if (isSystemColour(value)) return widget->style()->standardPalette().color(systemRole);
+// A colour value as the widgets take it: a system colour from the palette
+// the desktop gives a widget of this kind (not the one set here before), an
+// RGB value with red in the low byte.
+static QColor colourOf(qint32 value, const QWidget* widget) {
+  if (const std::optional<SystemColour> system = systemColour(value))
+    return QApplication::palette(widget).color(system->group, system->role);
   const auto v = static_cast<quint32>(value);
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
@@ -366,8 +367,8 @@ static QColor colourOf(qint32 value, const QWidget* widget, QPalette::ColorRole 
 void frmMain::applyColours() {
   for (QWidget* w : {static_cast<QWidget*>(txtMain), static_cast<QWidget*>(mokuji->lstMokuji)}) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, colourOf(backColor_, w, QPalette::Base));
-    p.setColor(QPalette::Text, colourOf(textColor_, w, QPalette::Text));
+    p.setColor(QPalette::Base, colourOf(backColor_, w));
+    p.setColor(QPalette::Text, colourOf(textColor_, w));
     w->setPalette(p);
   }
 }
@@ -406,12 +407,13 @@ void frmMain::StoreDisplaySettings() {
   s.backColor = backColor_;
   s.textColor = textColor_;
   s.fontSize = static_cast<float>(txtMain->font().pointSizeF());
-  const QRect m = mokuji->frameGeometry();
+  // Outer places by the frame the window manager really gave (windowplacement.h).
+  const QRect m = outerRect(mokuji);
   s.mokujiLeft = pixelsToTwips(m.x());
   s.mokujiTop = pixelsToTwips(m.y());
   s.mokujiWidth = pixelsToTwips(m.width());
   s.mokujiHeight = pixelsToTwips(m.height());
-  const QRect w = frameGeometry();
+  const QRect w = outerRect(this);
   s.mainLeft = pixelsToTwips(w.x());
   s.mainTop = pixelsToTwips(w.y());
   s.mainWidth = pixelsToTwips(w.width());
@@ -426,16 +428,14 @@ void frmMain::StoreDisplaySettings() {
 }
 
 void frmMain::ReadSettings() {
+  // Values apply in the file's order up to the first one that is missing,
+  // broken or beyond what the screens present can show (settingsfile.h).
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
   DisplaySettings s;
   int lines = 0;
-  ReadSettingsFile(settingsPath(), s, lines);
-  // Values apply in the file's order up to the first one that is missing,
-  // broken or refused (a font size or a window size of 0 or less).
-  if (lines >= 3 && s.fontSize <= 0) lines = 2;
-  if (lines >= 6 && s.mokujiWidth <= 0) lines = 5;
-  if (lines >= 7 && s.mokujiHeight <= 0) lines = 6;
-  if (lines >= 10 && s.mainWidth <= 0) lines = 9;
-  if (lines >= 11 && s.mainHeight <= 0) lines = 10;
+  ReadSettingsFile(settingsPath(), s, lines,
+                   {double(pixelsToTwips(desktop.width())), double(pixelsToTwips(desktop.height()))});
   if (lines >= 1) backColor_ = s.backColor;
   if (lines >= 2) textColor_ = s.textColor;
   if (lines >= 1) applyColours();
@@ -445,7 +445,9 @@ void frmMain::ReadSettings() {
     txtMain->setFont(font);
   }
   auto px = [](float twips) { return twipsToPixels(twips); };
-  QRect mokujiPlace = mokuji->frameGeometry(), mainPlace = frameGeometry();
+  // Outer places, applied by the frame each window has or will have, and
+  // kept as they were saved unless a window would be out of sight.
+  QRect mokujiPlace = outerRect(mokuji), mainPlace = outerRect(this);
   if (lines >= 4) mokujiPlace.moveLeft(px(s.mokujiLeft));
   if (lines >= 5) mokujiPlace.moveTop(px(s.mokujiTop));
   if (lines >= 6) mokujiPlace.setWidth(px(s.mokujiWidth));
@@ -454,16 +456,8 @@ void frmMain::ReadSettings() {
   if (lines >= 9) mainPlace.moveTop(px(s.mainTop));
   if (lines >= 10) mainPlace.setWidth(px(s.mainWidth));
   if (lines >= 11) mainPlace.setHeight(px(s.mainHeight));
-  // Outer places: the frame is known only once a window is shown, so the
-  // places are set now and corrected by the frame when the window shows.
-  if (lines >= 4) {
-    restoredMokuji_ = mokujiPlace;
-    mokuji->setGeometry(mokujiPlace);
-  }
-  if (lines >= 8) {
-    restoredMain_ = mainPlace;
-    setGeometry(mainPlace);
-  }
+  if (lines >= 4) setOuterRect(mokuji, keptOnScreen(mokujiPlace));
+  if (lines >= 8) setOuterRect(this, keptOnScreen(mainPlace));
 }
 
 void frmMain::documentCommand(const std::function<void()>& command) {

@@ -110,11 +110,9 @@ private:
   QWidget* area_;
   std::array<QPoint, CommandCount> labelPlaces_{};
   bool exiting_ = false;
-  bool placedOnScreen_ = false;
   void applyColours();
   void chooseColour(qint32& colour);
   qint32 backColor_;
   qint32 textColor_;
   QString settingsFolder_;  // empty: the program's folder
-  QRect restoredMain_, restoredMokuji_;  // outer places read from the settings file, in pixels
 };

@@ -1,6 +1,7 @@
 #include "versiondialog.h"
 
 #include "centreonscreen.h"
+#include "frontwindow.h"
 #include "japanesefont.h"
 #include "twips.h"
 
@@ -21,6 +22,7 @@ void showVersionDialog(QWidget* parent) {
   {
     VersionManager dialog(parent);
     CentreOnScreen(&dialog);
+    standAboveFrontWindows(&dialog);
     dialog.exec();
     // The certificate is made and placed while the version dialog still
     // exists, and shows only once the version dialog is destroyed: the
@@ -29,6 +31,7 @@ void showVersionDialog(QWidget* parent) {
     if (dialog.hiddenSpotClicked()) {
       certificate = std::make_unique<EasterEgg>(parent);
       CentreOnScreen(certificate.get());
+      standAboveFrontWindows(certificate.get());
     }
   }
   if (certificate) certificate->exec();

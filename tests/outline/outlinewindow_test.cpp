@@ -328,44 +328,39 @@ TEST_F(OutlineWindow, EveryCloseRequestIsRefused) {
   EXPECT_EQ(prompts.log, QStringList());
 }
 
-TEST(OutlineWindowFit, ListSizeFollowsTheOuterSize) {
+TEST(OutlineWindowFit, ListFillsTheInnerAreaBelowItsTop) {
   const QSize design(3135, 4020);
   struct Case {
-    int outerWidth, outerHeight;
+    int innerWidth, innerHeight;
     QSize list;
   } cases[] = {
-      {3300, 4740, {3160, 4140}},   {140, 600, {0, 0}},  // exactly nothing left
-      {3300, 599, {3160, 4020}},                         // too low: the height stays, the width follows
-      {139, 4740, {3135, 4140}},                         // too narrow: the width stays, the height follows
-      {100, 405, design},                                // a minimised window: both stay
-      {9000, 12000, {8860, 11400}},
+      {3180, 4365, {3180, 4065}},   {0, 300, {0, 0}},  // exactly nothing left
+      {3300, 299, {3300, 4020}},                       // too low: the height stays, the width follows
+      {-1, 4740, {3135, 4440}},                        // no width: the width stays, the height follows
+      {9000, 12000, {9000, 11700}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(frmMokuji::fitListSize(c.outerWidth, c.outerHeight, design), c.list)
-        << c.outerWidth << " x " << c.outerHeight;
+    EXPECT_EQ(frmMokuji::fitListSize(c.innerWidth, c.innerHeight, design), c.list)
+        << c.innerWidth << " x " << c.innerHeight;
   }
 }
 
-// 140 twips are 9 1/3 pixels, 600 twips 40 pixels.
-TEST_F(OutlineWindow, ListFollowsTheWindowSize) {
+// The list's top is 300 twips, 20 pixels. The offscreen platform gives a
+// shown window a frame, so a list fitted to the outer size would be told apart.
+TEST_F(OutlineWindow, ListFillsTheInnerAreaAtFirstShowAndAfterEveryResize) {
   showWith(kFive);
-  const auto expectFitted = [&] {
-    const QRect outer = window.frameGeometry();
-    EXPECT_EQ(window.lstMokuji->geometry(), QRect(0, 20, outer.width() - 9, outer.height() - 40));
-  };
-  expectFitted();
+  ASSERT_NE(window.frameGeometry().size(), window.size());
+  EXPECT_EQ(window.lstMokuji->geometry(), QRect(0, 20, window.width(), window.height() - 20));
 
   window.resize(300, 400);
   QCoreApplication::processEvents();
-  ASSERT_EQ(window.size(), QSize(300, 400));
-  expectFitted();
+  EXPECT_EQ(window.lstMokuji->geometry(), QRect(0, 20, 300, 380));
 
   const int heightBefore = window.lstMokuji->height();
   window.resize(150, 10);
   QCoreApplication::processEvents();
   ASSERT_EQ(window.size(), QSize(150, 10));
-  ASSERT_LT(window.frameGeometry().height(), 40);
-  EXPECT_EQ(window.lstMokuji->geometry(), QRect(0, 20, window.frameGeometry().width() - 9, heightBefore));
+  EXPECT_EQ(window.lstMokuji->geometry(), QRect(0, 20, 150, heightBefore));
 }
 
 }  // namespace

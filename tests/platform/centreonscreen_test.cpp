@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include "testsupport.h"
@@ -64,7 +65,6 @@ TEST(CentreOnScreen, RoundsSizesHalfToEven) {
   for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.value), c.rounded) << c.value;
 }
 
-
 QRect primaryScreenRect() {
   return QGuiApplication::primaryScreen()->geometry();
 }
@@ -90,6 +90,32 @@ TEST(CentreOnScreen, MovesAHiddenWindowWithoutShowingIt) {
   EXPECT_LE(std::abs(window.geometry().center().y() - screen.center().y()), 1);
 
   CentreOnScreen(nullptr);  // promised to do nothing
+}
+
+// The offscreen platform, like a window manager that cannot be asked
+// beforehand, gives a window its frame only as it is shown: the window is
+// centred again by its real outer size then.
+TEST(CentreOnScreen, AWindowCentredBeforeItsFrameIsKnownIsCentredByItWhenShown) {
+  QWidget window;
+  window.resize(301, 201);
+  CentreOnScreen(&window);
+  const QPoint before = window.pos();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+
+  const QRect outer = window.frameGeometry();
+  ASSERT_NE(outer.size(), window.size()) << "the platform gave no frame";
+  const QRect screen = primaryScreenRect();
+  EXPECT_EQ(text(outer.topLeft()),
+            text(screen.topLeft() + centredWindowPlace(inTwips(screen.size()), inTwips(outer.size())).pixels));
+  EXPECT_NE(text(outer.topLeft()), text(before));
+  EXPECT_EQ(text(window.size()), "301x201");
+
+  // Once shown and placed, a move is the user's and stays.
+  window.move(10, 10);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(text(window.pos()), "10,10");
 }
 
 TEST(CentreOnScreen, PlacesAShownWindowByItsOuterSizeWithoutActivatingIt) {

@@ -263,6 +263,90 @@ TEST(SettingsParse, ValuesAtTheEdgesOfTheirTypes) {
   EXPECT_EQ(s.mainHeight, 16777216);
 }
 
+// A 1280 by 800 pixel desktop: the kLines sizes fit it, and a place may lie
+// up to four of its widths (76800 twips) or heights (48000) away.
+constexpr DesktopSize kDesktop = {1280 * 15, 800 * 15};
+
+TEST(SettingsRange, StopsAtTheFirstValueBeyondItsRange) {
+  struct Case {
+    int line;
+    const char* replacement;
+    int lines;
+  };
+  const Case cases[] = {
+      // At the edges, still inside.
+      {1, "背景色:16777215", 11},
+      {1, "背景色:0", 11},
+      {1, "背景色:-2147483648", 11},  // system colour 0
+      {2, "文字色:-2147483618", 11},  // system colour 30, the last
+      {3, "文字幅:1", 11},
+      {3, "文字幅:32767", 11},
+      {4, "目次左:-76800", 11},
+      {9, "主の上:48000", 11},
+      {6, "目次幅:15", 11},  // one pixel
+      {10, "主の幅:19200", 11},
+      {11, "主の高:12000", 11},
+      // Beyond them.
+      {1, "背景色:16777216", 0},
+      {1, "背景色:16777471", 0},
+      {1, "背景色:-1", 0},
+      {2, "文字色:-2147483623", 1},  // system colour 25: the table has none
+      {2, "文字色:-2147483617", 1},  // 31
+      {2, "文字色:-2147483448", 1},  // 200
+      {3, "文字幅:0", 2},
+      {3, "文字幅:0.99", 2},
+      {3, "文字幅:-9", 2},
+      {3, "文字幅:32767.5", 2},
+      {3, "文字幅:3e38", 2},
+      {4, "目次左:-76800.01", 3},
+      {5, "目次上:3e38", 4},
+      {6, "目次幅:1e9", 5},
+      {6, "目次幅:14.99", 5},
+      {6, "目次幅:0", 5},
+      {7, "目次高:12000.01", 6},
+      {8, "主の左:-3e38", 7},
+      {9, "主の上:48001", 8},
+      {10, "主の幅:19215", 9},
+      {11, "主の高:1e9", 10},
+      {11, "主の高:-7200", 10},
+  };
+  for (const Case& c : cases) {
+    DisplaySettings s = incoming();
+    const QString replacement = QString::fromUtf8(c.replacement);
+    EXPECT_EQ(ParseSettingsWithin(fileWith(c.line, replacement), kDesktop, s), c.lines) << c.replacement;
+    // Where the replaced line is the first refused one, nothing from it on applies.
+    if (c.lines < kSettingsLineCount) expectLinesApplied(s, c.lines, c.replacement);
+  }
+}
+
+TEST(SettingsRange, TheDesktopGivenSetsTheSizesAndPlaces) {
+  struct Case {
+    const char* name;
+    DesktopSize desktop;
+    int replacedLine;
+    const char* replacement;
+    int lines;
+  };
+  const Case cases[] = {
+      {"a wider desktop takes a wider window", {30000, 12000}, 10, "主の幅:30000", 11},
+      {"no larger than the largest addressable", {1e12, 1e12}, 10, "主の幅:1e9", 9},
+      {"a place beyond reach of the largest", {1e12, 1e12}, 8, "主の左:1e9", 7},
+      {"no screens: no room for any window", {0, 0}, 0, "", 3},
+      {"an unreadable desktop refuses too",
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()},
+       0,
+       "",
+       3},
+  };
+  for (const Case& c : cases) {
+    DisplaySettings s = incoming();
+    EXPECT_EQ(ParseSettingsWithin(fileWith(c.replacedLine, QString::fromUtf8(c.replacement)), c.desktop, s), c.lines)
+        << c.name;
+  }
+  // Every value the largest desktop allows still converts to pixels unclipped.
+  EXPECT_LT(twipsToPixels(kPlaceReach * kLargestDesktop.width + kLargestDesktop.width), kPixelLimit);
+}
+
 DisplaySettings sample() {
   DisplaySettings s;
   s.backColor = 0x00FFFFFF;
@@ -327,6 +411,17 @@ TEST_F(SettingsFile, ReadFindsLinesInAFileWithBrokenLinesOrJunkAfterThem) {
   EXPECT_EQ(lines, kSettingsLineCount);
 }
 
+TEST_F(SettingsFile, ReadStopsAtAValueTheDesktopCannotShow) {
+  // Sizes from a hand-edited file, meant as pixels or simply huge: the main
+  // window's width is refused and its height with it.
+  writeFileBytes(path, fileWith(10, QStringLiteral("主の幅:1e9")));
+  DisplaySettings s = incoming();
+  int lines = -1;
+  ASSERT_TRUE(ReadSettingsFile(path, s, lines, kDesktop).ok());
+  EXPECT_EQ(lines, 9);
+  expectLinesApplied(s, 9, "huge width");
+}
+
 TEST_F(SettingsFile, AnOversizedLineIsNotReadFromItsCutStart) {
   // The whole value is 7200, but its first tens of kilobytes alone read as 0.
   QByteArray bytes = fileWith(0, {});
@@ -373,8 +468,8 @@ bool folderTakesFiles(const QString& folder) {
 }
 
 // Readable and passable for everyone, writable for no one.
-constexpr QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr QFile::Permissions kReadOnlyFolder =
+    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
 TEST_F(SettingsFile, StoreIntoAReadOnlyFolderLeavesNoFile) {
   ASSERT_TRUE(QFile::setPermissions(dir.path(), kReadOnlyFolder));

@@ -98,6 +98,11 @@ TEST_F(MainWindow, HoverLabels) {
 TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
   QTest::mouseClick(window.images[int(frmMain::Command::ShowCharacterCount)], Qt::LeftButton);
   EXPECT_EQ(routed.last(), frmMain::Command::ShowCharacterCount);
+  // Pressed on an image and let go off it (on the editor below): nothing runs.
+  QLabel* save = window.images[int(frmMain::Command::SaveDocument)];
+  QTest::mousePress(save, Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::mouseRelease(save, Qt::LeftButton, {}, QPoint(3, save->height() + 40));
+  EXPECT_EQ(routed.size(), 1);
 
   QStringList menus;
   for (QAction* menu : window.menuBar()->actions()) {
@@ -220,6 +225,15 @@ TEST_F(MainWindow, ColoursApplyToEditorAndListAndACancelChangesNothing) {
   window.runCommand(frmMain::Command::ChooseTextColor);
   EXPECT_EQ(window.mokuji->lstMokuji->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
   EXPECT_EQ(window.textColorValue(), 0x000000FF);
+}
+
+// The layout gives the inner area below the menu bar, as the window system
+// it was drawn for has it; in Qt the menu bar lies inside the window.
+TEST_F(MainWindow, MenuBarLiesAboveTheDesignInnerArea) {
+  const QWidget* area = window.centralWidget();
+  EXPECT_EQ(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), QRect(67, 127, 349, 227));  // 1005, 1905, 5235 × 3405
+  const QMenuBar* menu = window.menuBar();
+  EXPECT_EQ(menu->mapToGlobal(QPoint(0, menu->height())).y(), 127);
 }
 
 TEST_F(MainWindow, FontSizeAndCount) {

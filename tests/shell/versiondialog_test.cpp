@@ -99,12 +99,12 @@ void clickAt(QWidget* window, QPoint point, Qt::MouseButton button = Qt::LeftBut
   QCoreApplication::processEvents();
 }
 
-// Where CentreOnScreen puts a window of this inner size on the primary
-// screen, before the window has a frame.
-QPoint centredOnScreen(QSize inner) {
+// Where CentreOnScreen puts the outer top-left of a window of this outer
+// size on the primary screen.
+QPoint centredOnScreen(QSize outer) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QSizeF screenTwips(pixelsToTwips(screen.width()), pixelsToTwips(screen.height()));
-  const QSizeF windowTwips(pixelsToTwips(inner.width()), pixelsToTwips(inner.height()));
+  const QSizeF windowTwips(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
   return screen.topLeft() + centredWindowPlace(screenTwips, windowTwips).pixels;
 }
 
@@ -533,8 +533,8 @@ TEST(VersionDialog, HiddenSpotReplacesTheVersionDialogWithTheCertificate) {
   QWidget mainWindow;
   QPointer<QWidget> version;
   bool certificateReadyBeforeVersionWasDestroyed = false;
-  QPoint certificatePlaceThen;
-  QPoint versionShownAt, certificateShownAt;
+  QRect certificatePlaceThen;
+  QRect versionShownAt, certificateShownAt;
   bool versionGoneWhenCertificateShows = false;
   bool versionWasClosed = false;
 
@@ -543,7 +543,7 @@ TEST(VersionDialog, HiddenSpotReplacesTheVersionDialogWithTheCertificate) {
                                      ASSERT_NE(qobject_cast<VersionManager*>(modal), nullptr);
                                      EXPECT_EQ(modal->parentWidget(), &mainWindow);
                                      version = modal;
-                                     versionShownAt = modal->frameGeometry().topLeft();
+                                     versionShownAt = modal->frameGeometry();
                                      QObject::connect(qobject_cast<QDialog*>(modal), &QDialog::finished,
                                                       [&] { versionWasClosed = true; });
                                      // At the moment the version dialog is destroyed, the certificate
@@ -552,7 +552,7 @@ TEST(VersionDialog, HiddenSpotReplacesTheVersionDialogWithTheCertificate) {
                                        for (QWidget* w : QApplication::topLevelWidgets())
                                          if (auto* egg = qobject_cast<EasterEgg*>(w)) {
                                            certificateReadyBeforeVersionWasDestroyed = !egg->isVisible();
-                                           certificatePlaceThen = egg->pos();
+                                           certificatePlaceThen = egg->frameGeometry();
                                          }
                                      });
                                      clickAt(modal, {8, 164});
@@ -560,7 +560,7 @@ TEST(VersionDialog, HiddenSpotReplacesTheVersionDialogWithTheCertificate) {
                                    [&](QWidget* modal) {
                                      ASSERT_NE(qobject_cast<EasterEgg*>(modal), nullptr);
                                      EXPECT_EQ(modal->parentWidget(), &mainWindow);
-                                     certificateShownAt = modal->frameGeometry().topLeft();
+                                     certificateShownAt = modal->frameGeometry();
                                      versionGoneWhenCertificateShows = version.isNull();
                                      QTest::mouseClick(control(*modal, "Command1"), Qt::LeftButton);
                                    }});
@@ -572,10 +572,11 @@ TEST(VersionDialog, HiddenSpotReplacesTheVersionDialogWithTheCertificate) {
   EXPECT_TRUE(versionWasClosed);
   EXPECT_TRUE(certificateReadyBeforeVersionWasDestroyed);
   EXPECT_TRUE(versionGoneWhenCertificateShows);
-  // Both open at the centre of the screen.
-  EXPECT_EQ(text(versionShownAt), text(centredOnScreen(kVersion.size)));
-  EXPECT_EQ(text(certificatePlaceThen), text(centredOnScreen(kCertificate.size)));
-  EXPECT_EQ(text(certificateShownAt), text(centredOnScreen(kCertificate.size)));
+  // Both open at the centre of the screen, by their outer size.
+  EXPECT_EQ(text(versionShownAt.topLeft()), text(centredOnScreen(versionShownAt.size())));
+  EXPECT_EQ(text(certificatePlaceThen.topLeft()), text(centredOnScreen(certificatePlaceThen.size())));
+  EXPECT_EQ(text(certificateShownAt.topLeft()), text(centredOnScreen(certificateShownAt.size())));
+  EXPECT_NE(versionShownAt.size(), kVersion.size) << "the offscreen platform gave no frame";
 }
 
 TEST(VersionDialog, TheCommandReturnsWhenEitherDialogIsClosed) {
