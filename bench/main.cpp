@@ -39,6 +39,7 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"typing_65535B_p99", {16, "ms"}},
     {"typing_65535B_input_method_p99", {16, "ms"}},
     {"typing_65535B_one_paragraph_p99", {16, "ms"}},
+    {"typing_65535B_unsavable_marked_p99", {16, "ms"}},
     {"outline_open_into_list_32767", {50, "ms"}},
     {"outline_save_32767", {50, "ms"}},
     {"outline_add_32767", {20, "ms"}},

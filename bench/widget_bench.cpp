@@ -28,6 +28,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -221,10 +223,19 @@ void switchParts(benchmark::State& state) {
   paint.report("switch_part_layout_and_paint", "ms");
 }
 
+// A full section with a character that code page 932 cannot hold in every
+// tenth line, the first among them, where the keys are typed: the editor
+// marks them, and the typed line is marked again at every keystroke.
+QString unsavableSection() {
+  QStringList lines = bench::fullSection().split(QStringLiteral("\r\n"));
+  for (qsizetype i = 0; i < lines.size(); i += 10) lines[i].replace(QStringLiteral("研究"), QStringLiteral("研𠮷"));
+  return lines.join(QStringLiteral("\r\n"));
+}
+
 // Keystrokes into the editor holding a full section, each sent as the key
 // event (or the input method's commit) that the editor receives, and timed
 // until the paint it caused is done.
-enum class Typing { Key, InputMethod, OneParagraphKey };
+enum class Typing { Key, InputMethod, OneParagraphKey, UnsavableKey };
 
 void typing(benchmark::State& state, Typing kind, const std::string& name) {
   onlyAddedFigures(state);
@@ -233,6 +244,8 @@ void typing(benchmark::State& state, Typing kind, const std::string& name) {
   WriteSectionFile(desk.entries()[100], text);
   desk.scrollAndClick(100);
   EditorBox* editor = desk.window->txtMain;
+  // No section file can hold such a text: it is in the editor as if typed.
+  if (kind == Typing::UnsavableKey) editor->setText(unsavableSection());
   PaintCounter paints(editor->viewport());
   QApplication::processEvents();
   paints.paints = 0;
@@ -258,6 +271,8 @@ void typing(benchmark::State& state, Typing kind, const std::string& name) {
   }
   if (editor->document()->characterCount() != before + strokes) return state.SkipWithError("a keystroke was lost");
   if (paints.paints < strokes) return state.SkipWithError("a keystroke was not painted");
+  if (kind == Typing::UnsavableKey && editor->document()->firstBlock().layout()->formats().isEmpty())
+    return state.SkipWithError("the typed line is not marked");
   // The text stays unsaved: the desk empties the editor before it closes.
   latencies.report(name, "ms");
 }
@@ -407,6 +422,9 @@ const bool registered = [] {
   RegisterBenchmark("typing_65535B_one_paragraph", typing, Typing::OneParagraphKey,
                     std::string("typing_65535B_one_paragraph"))
       ->Iterations(100);
+  RegisterBenchmark("typing_65535B_unsavable_marked", typing, Typing::UnsavableKey,
+                    std::string("typing_65535B_unsavable_marked"))
+      ->Iterations(300);
   for (const int n : bench::kSizes) {
     const std::string name = sized("outline_open_into_list_", n);
     RegisterBenchmark(name.c_str(), outlineOpen, n, name)->Iterations(15);

@@ -43,12 +43,10 @@ FileStatus writeRecord(const QString& entryText, const QString& text, const Docu
 FileStatus BuildSectionBytes(const QString& entryText, const QString& text, const QByteArray& oldBytes,
                              QByteArray& out) {
   Cp932Encoded encoded = Cp932::encode(text, 2);
-  if (!encoded.ok()) {
-    FileStatus status = FileStatus::fail(FileFailure::Unrepresentable, entryText);
-    status.position = encoded.badIndex;
-    status.character = encoded.badCharacter;
-    return status;
-  }
+  // The encoder stops at the first character without a code; the rest of the
+  // text is looked through only then, so that the user can replace them all
+  // at once instead of learning of them one save at a time.
+  if (!encoded.ok()) return FileStatus::unsavableIn(entryText, text, encoded.badIndex);
   const qsizetype recordSize = encoded.bytes.size();
   const qsizetype n = recordSize - 2;
   if (n > kMaxSectionBytes) {

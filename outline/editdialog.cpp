@@ -1,5 +1,7 @@
 #include "editdialog.h"
 
+#include "typedtextbox.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,9 @@ frmEdit::frmEdit(OutlineEdits& edits, QWidget* parent)
       cmdDel(makeButton(Frame4, "cmdDel", QStringLiteral("削除"), {2280, 1020, 555, 435})),
       edits_(edits) {
   setObjectName(QStringLiteral("frmEdit"));
+  // The name becomes a section file name in code page 932: an input
+  // method's JIS wave dash and the like are taken as Windows holds them.
+  mapTypedTextOf(txtAdd);
 
   setTabOrder(cmdCancel, txtKaiso);
   setTabOrder(txtKaiso, txtAdd);

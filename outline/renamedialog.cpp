@@ -2,6 +2,7 @@
 
 #include "cp932.h"
 #include "picture.h"
+#include "typedtextbox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,6 +55,7 @@ frmRename::frmRename(OutlineEdits& edits, const OutlineEdits::RenameStart& start
   // The old name is there to compare with, not to edit; it can still be
   // reached with Tab to select and copy it.
   txtXName->setReadOnly(true);
+  mapTypedTextOf(txtNewName);
 
   setTabOrder(txtNewName, txtXName);
   setTabOrder(txtXName, cmdExe);

@@ -1,8 +1,10 @@
 #include "sectionname.h"
 
 #include "cp932.h"
+#include "filestatus.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace {
 
@@ -40,6 +42,26 @@ QString reservedDevice(QStringView name) {
   return {};
 }
 
+// Every character of the name that has no code, each once: a name is short,
+// and the user fixes a character wherever it stands. Places in the entry text
+// would not be places in the name box, which holds no level marks.
+QString unsavableNamed(QStringView entryText) {
+  QList<char32_t> distinct;
+  qsizetype more = 0;
+  for (const UnsavableCharacter& c : findUnsavableCharacters(entryText)) {
+    if (distinct.contains(c.character)) continue;
+    if (distinct.size() < FileStatus::kListedCharacters)
+      distinct.append(c.character);
+    else
+      ++more;
+  }
+  QStringList shown;
+  for (const char32_t c : distinct) shown << Cp932::describeCharacter(c);
+  QString text = shown.join(QStringLiteral("、"));
+  if (more > 0) text += QStringLiteral("、ほか %1 文字").arg(more);
+  return text;
+}
+
 }  // namespace
 
 SectionNameCheck checkSectionName(QStringView entryText, QStringView outlineFileName) {
@@ -67,8 +89,7 @@ SectionNameCheck checkSectionName(QStringView entryText, QStringView outlineFile
   // its own: the same name would be different bytes on Windows and Linux.
   if (Cp932::hasDamagedBytes(entryText)) return refuse(SectionNameCheck::DamagedBytes);
 
-  const Cp932Encoded encoded = Cp932::encode(entryText);
-  if (!encoded.ok()) return refuse(SectionNameCheck::Unrepresentable, Cp932::describeCharacter(encoded.badCharacter));
+  if (!Cp932::canEncode(entryText)) return refuse(SectionNameCheck::Unrepresentable, unsavableNamed(entryText));
 
   if (entryText.size() > kMaxNameUnits || QFile::encodeName(entryText.toString()).size() > kMaxNameBytes)
     return refuse(SectionNameCheck::TooLong);

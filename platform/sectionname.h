@@ -16,7 +16,7 @@ struct SectionNameCheck {
     ReservedDeviceName,  // CON, NUL, COM1 … also with an extension (offending: the device)
     TrailingDotOrSpace,  // Windows would drop it
     TooLong,             // over 255 UTF-16 units or 255 bytes of the file system's encoding
-    Unrepresentable,     // a character that code page 932 cannot hold (offending: it)
+    Unrepresentable,     // characters that code page 932 cannot hold (offending: them, described)
     DamagedBytes,        // bytes kept from an outline line that is not code page 932
     ReservedFileName,    // the outline file being edited, the backup file or the lock file
   };

@@ -13,7 +13,8 @@ class QSyntaxHighlighter;
 // A section may hold bytes that are not code page 932 (see
 // Cp932::isDamagedByteAt). They are shown marked, stay in the text while the
 // rest is edited, and move through the clipboard between editors of this
-// program; to other programs they go as U+FFFD.
+// program; to other programs they go as U+FFFD. A character that code page
+// 932 cannot hold is underlined in red from the moment it is there.
 class EditorBox : public QPlainTextEdit, public Editor {
 public:
   // The clipboard type that carries the exact text, as UTF-16 units.
@@ -27,17 +28,37 @@ public:
   // Emptied, and nothing typed since: an empty editor has nothing to keep.
   void clear() override { setText(QString()); }
 
+  // Commits a word still being composed into this editor, before anything
+  // that takes its text away (a switch, an outline edit, a document command,
+  // the export, the exit): the word belongs to the text it was typed in.
+  // The input method is asked first; when it leaves the word open (none
+  // running, or one that ignores the request), the editor commits the
+  // composition it shows itself.
+  void commitComposition();
+  // The word being composed and not yet committed, as shown; empty when none.
+  QString composition() const { return preedit_; }
+
   // What the tooltip says about the character at a point of the viewport:
-  // empty unless it is a damaged byte.
+  // empty unless it is a damaged byte or a character that code page 932
+  // cannot hold.
   QString toolTipAt(QPoint viewportPos) const;
 
 protected:
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
+  // Typed and composed text is mapped (TypedText::mapToCp932) before it
+  // enters the document, so that it is undone as the typed text.
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
 private:
+  // Marks damaged bytes and characters that cannot be saved from now until
+  // the next setText.
   void markDamagedBytes();
 
-  QSyntaxHighlighter* damagedByteMarks_;
+  QSyntaxHighlighter* characterMarks_;
+  bool filling_ = false;          // setText is filling the document, and looks for marks itself
+  bool firstPassPosted_ = false;  // the marks were attached during a change, their first pass still to come
+  QString preedit_;
 };

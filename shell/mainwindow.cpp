@@ -138,16 +138,21 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
 
   // The outline window drives the section switch.
   recovery = new RecoveryKeeper(*txtMain, session, *mokuji, prompts, this);
+  // A word still being composed belongs to the section it was typed in: it
+  // is committed before the editor's text is saved or taken away.
   mokuji->onSwitch = [this] {
+    txtMain->commitComposition();
     session.SwitchSection();
     recovery->settle();
   };
   // A right click opens the edit dialog; a click while a move is pending, the move dialog.
   mokuji->onEditRequest = [this] {
+    txtMain->commitComposition();
     openEditDialog(edits, mokuji);
     recovery->settle();
   };
   mokuji->onMoveTarget = [this] {
+    txtMain->commitComposition();
     openMoveDialog(edits, mokuji);
     recovery->settle();
   };
@@ -206,12 +211,15 @@ void frmMain::runCommand(Command command) {
   emit commandRouted(command);
   switch (command) {
   case Command::NewDocument:
+    txtMain->commitComposition();
     documentCommand([this] { session.NewDocument(); });
     break;
   case Command::OpenDocument:
+    txtMain->commitComposition();
     documentCommand([this] { session.OpenDocument(); });
     break;
   case Command::SaveDocument:
+    txtMain->commitComposition();
     documentCommand([this] { session.SaveDocument(); });
     break;
   case Command::ShowOutlineWindow:
@@ -233,6 +241,7 @@ void frmMain::runCommand(Command command) {
     this->StoreDisplaySettings();
     break;
   case Command::ExportPlainText:
+    txtMain->commitComposition();
     ::ExportPlainText(prompts_, CommonDialog1, CommonDialog2);
     break;
   case Command::VersionDialog:
@@ -342,6 +351,7 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+  if (!exiting_) txtMain->commitComposition();
   if (!exiting_ && !session.ExitProgram()) {
     event->ignore();
     return;

@@ -124,6 +124,29 @@ TEST_F(Session, AFailedSaveKeepsTheTextAndTheSection) {
                             "書いた文章は編集欄に残っています。");
 }
 
+// The switch and the exit refuse with every character to replace, and
+// change nothing: the text stays in the editor and the section as it was.
+TEST_F(Session, AnUnsavableTextListsItsCharactersAtTheSwitchAndAtTheExit) {
+  select(0);
+  editor.value = "笑顔😀とcafé";
+  const QString listed =
+      "「序論」に保存できない文字が 2 個あります。別の文字に置き換えてください。\n"
+      "「😀」(U+1F600)（3 文字目）、「é」(U+00E9)（8 文字目）\n"
+      "書いた文章は編集欄に残っています。";
+  EXPECT_FALSE(select(1));
+  EXPECT_EQ(prompts.log,
+            QStringList{"inform: 「序論」の本文を保存できなかったため、項目を切り替えませんでした。\n" + listed});
+
+  prompts.log.clear();
+  prompts.yes();
+  EXPECT_FALSE(session.ExitProgram());
+  ASSERT_EQ(prompts.log.size(), 2);
+  EXPECT_EQ(prompts.log[1], "inform: 「序論」の本文を保存できなかったため、終了を取り消しました。\n" + listed);
+  EXPECT_EQ(editor.value, "笑顔😀とcafé");
+  EXPECT_EQ(session.CurrentSection, "序論");
+  EXPECT_EQ(section("序論"), "はじめに");
+}
+
 TEST_F(Session, AFailedReadSavesFirstThenEmptiesEditorAndCurrentSection) {
   select(0);
   editor.value = "保存される";

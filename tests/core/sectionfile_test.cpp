@@ -186,6 +186,38 @@ TEST_F(SectionFile, TooLongAndUnrepresentableTextsAreRefusedWhole) {
   EXPECT_EQ(read("s"), largest);
 }
 
+// The refusal names every character without a code, so that one round of
+// replacing is enough: a pair is one character, while a duplicate code's
+// selector and a damaged byte are written and not named. Ten are named with
+// their places as the user counts them (a pair one, the selector none); the
+// rest are counted.
+TEST_F(SectionFile, AnUnsavableTextNamesEveryCharacterWithoutACode) {
+  ASSERT_TRUE(WriteSectionFile(QStringLiteral("s"), QStringLiteral("前の本文"), doc).ok());
+  const QByteArray before = bytesOf("s");
+
+  const QString mixed = QStringView(u"a\U0001F600\u2252\uFE00\xDCEB\u00E9x\uFE00").toString();
+  FileStatus status = WriteSectionFile(QStringLiteral("s"), mixed, doc);
+  EXPECT_EQ(status.failure, FileFailure::Unrepresentable);
+  EXPECT_EQ(status.position, 1);
+  EXPECT_EQ(status.character, U'😀');
+  EXPECT_EQ(status.amount, 3);
+  EXPECT_EQ(status.unsavable, (QList<UnsavableCharacter>{{U'😀', 1, 2, 2}, {U'é', 6, 1, 5}, {0xFE00, 8, 1, 7}}));
+  EXPECT_EQ(status.message(), QStringLiteral("「s」に保存できない文字が 3 個あります。別の文字に置き換えてください。\n"
+                                             "「😀」(U+1F600)（2 文字目）、「é」(U+00E9)（5 文字目）、"
+                                             "「\uFE00」(U+FE00)（7 文字目）"));
+  EXPECT_EQ(bytesOf("s"), before);
+
+  QString many;
+  for (int i = 0; i < 1234; ++i) many += QStringLiteral("あ𠮷");
+  status = WriteSectionFile(QStringLiteral("s"), many, doc);
+  EXPECT_EQ(status.amount, 1234);
+  ASSERT_EQ(status.unsavable.size(), FileStatus::kListedCharacters);
+  EXPECT_EQ(status.unsavable.last(), (UnsavableCharacter{U'𠮷', 28, 2, 20}));
+  EXPECT_TRUE(status.message().startsWith(QStringLiteral("「s」に保存できない文字が 1,234 個あります。")));
+  EXPECT_TRUE(status.message().endsWith(QStringLiteral("「𠮷」(U+20BB7)（20 文字目）、ほか 1,224 文字")));
+  EXPECT_EQ(bytesOf("s"), before);
+}
+
 TEST_F(SectionFile, CreateNeverEmptiesAnExistingSection) {
   ASSERT_TRUE(CreateSectionFile(QStringLiteral("new"), doc).ok());
   EXPECT_EQ(bytesOf("new").size(), 0);

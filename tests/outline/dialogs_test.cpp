@@ -494,6 +494,15 @@ TEST_F(EditDialog, AddInsertsTheEntryOrStaysOpenWithTheMessage) {
        {"序論"},
        OutlineTexts::kBadLevel,
        "背景"},
+      {"a name with characters that cannot be saved names them all and adds nothing",
+       {"序論"},
+       0,
+       "0",
+       "é😀é",
+       false,
+       {"序論"},
+       "項目名に保存できない文字が含まれています：「é」(U+00E9)、「😀」(U+1F600)\n別の文字に置き換えてください。",
+       "é😀é"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -892,6 +901,12 @@ TEST_F(RenameDialogStarted, ExecuteRenamesOrStaysOpenWithTheMessage) {
       {"its own text", "結論", 0, false, OutlineTexts::kUsedOnRename, {"序論", "…結論", "…方法"}},
       {"the same name one level deeper", "結論", 1, true, {}, {"序論", "……結論", "…方法"}},
       {"a new name", "まとめ", 0, true, {}, {"序論", "…まとめ", "…方法"}},
+      {"characters that cannot be saved",
+       "まとめ😀é",
+       0,
+       false,
+       "項目名に保存できない文字が含まれています：「😀」(U+1F600)、「é」(U+00E9)\n別の文字に置き換えてください。",
+       {"序論", "…結論", "…方法"}},
   };
   const QString before = folder();
   for (const auto& c : cases) {

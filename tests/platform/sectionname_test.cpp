@@ -55,6 +55,12 @@ TEST(SectionName, PortableRule) {
       {QStringView(u"\xDCEB\xDC81").toString(), P::DamagedBytes, {}},
       {QStringLiteral("≒\uFE00"), P::None, {}},  // 87 90: outline lines never hold it, but it has a code
       {QStringLiteral("日\uFE00"), P::Unrepresentable, QStringLiteral("「\uFE00」(U+FE00)")},
+      // Every character to replace, each once; places in the entry text would
+      // not be places in the name box.
+      {QStringLiteral("é😀é"), P::Unrepresentable, QStringLiteral("「é」(U+00E9)、「😀」(U+1F600)")},
+      {QStringLiteral("ÀÁÂÃÄÅÆÇÈÉÊËÌ"), P::Unrepresentable,
+       QStringLiteral("「À」(U+00C0)、「Á」(U+00C1)、「Â」(U+00C2)、「Ã」(U+00C3)、「Ä」(U+00C4)、「Å」(U+00C5)、"
+                      "「Æ」(U+00C6)、「Ç」(U+00C7)、「È」(U+00C8)、「É」(U+00C9)、ほか 3 文字")},
       {QStringLiteral("cne_backup_file.bup"), P::ReservedFileName, QStringLiteral("cne_backup_file.bup")},
       {QStringLiteral("CNE_Lock_File.lck"), P::ReservedFileName, QStringLiteral("CNE_Lock_File.lck")},
   };

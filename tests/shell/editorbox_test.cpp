@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -18,6 +19,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -161,6 +164,199 @@ TEST_F(EditorBoxTest, TheClipboardKeepsTheBytesWithinTheProgram) {
   box.paste();
   EXPECT_EQ(box.text(), units(u"z\uFFFD"));
   EXPECT_FALSE(Cp932::canEncode(box.text()));
+}
+
+
+// The eight characters on which a Linux input method and Windows code page
+// 932 read the same codes differently, as each path brings them.
+const QString kJisTyped = QStringLiteral("〜‖−¢£¬—¦");
+const QString kCp932Kept = QStringLiteral("～∥－￠￡￢―￤");
+
+void typeKeys(QWidget* box, const QString& text) {
+  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void commitFromInputMethod(QWidget* box, const QString& text) {
+  QInputMethodEvent composing(text, {});
+  QApplication::sendEvent(box, &composing);
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(box, &commit);
+}
+
+void pasteText(EditorBox* box, const QString& text) {
+  QApplication::clipboard()->setText(text);
+  box->paste();
+}
+
+// Another editor of the program puts its exact text on the clipboard.
+void pasteExact(EditorBox* box, const QString& text) {
+  auto* data = new QMimeData;
+  data->setText(Cp932::asPlainText(text));
+  data->setData(EditorBox::kExactTextMimeType,
+                QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  QApplication::clipboard()->setMimeData(data);
+  box->paste();
+}
+
+// Dropped behind the end of the first line.
+void drop(EditorBox* box, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPoint end = box->cursorRect(box->textCursor()).center() + QPoint(40, 0);
+  // A drop goes to the widget that took the drag when it entered.
+  QDragEnterEvent entered(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box->viewport(), &entered);
+  QDropEvent dropped(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(box->viewport(), &dropped);
+}
+
+TEST_F(EditorBoxTest, JisCharactersArriveAsCodePage932HoldsThemAndUndoAsTyped) {
+  const struct {
+    const char* path;
+    std::function<void(EditorBox*, const QString&)> enter;
+  } cases[] = {
+      {"keys", [](EditorBox* b, const QString& t) { typeKeys(b, t); }},
+      {"input method", [](EditorBox* b, const QString& t) { commitFromInputMethod(b, t); }},
+      {"paste", pasteText},
+      {"paste within the program", pasteExact},
+      {"drop", drop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    box.setText(QStringLiteral("前"));
+    box.moveCursor(QTextCursor::End);
+    c.enter(&box, kJisTyped);
+    EXPECT_EQ(box.text(), QStringLiteral("前") + kCp932Kept);
+    EXPECT_TRUE(Cp932::canEncode(box.text()));
+    // The mapping is no step of its own.
+    box.undo();
+    EXPECT_EQ(box.text(), QStringLiteral("前"));
+  }
+
+  // A damaged byte from another editor of the program stays one.
+  box.setText(QString());
+  pasteExact(&box, units(u"\xDC81〜"));
+  EXPECT_EQ(box.text(), units(u"\xDC81～"));
+
+  // What a file holds is shown as it is, even a character it could not have.
+  box.setText(kJisTyped);
+  EXPECT_EQ(box.text(), kJisTyped);
+}
+
+// A word left open by the input method is committed where it was typed, as
+// the writer would have committed it, and only once.
+TEST_F(EditorBoxTest, AnOpenCompositionIsCommittedIntoThisEditor) {
+  box.setText(QStringLiteral("前"));
+  box.moveCursor(QTextCursor::End);
+  QInputMethodEvent composing(QStringLiteral("から〜"), {});
+  QApplication::sendEvent(&box, &composing);
+  EXPECT_EQ(box.composition(), QStringLiteral("から～"));
+  EXPECT_EQ(box.text(), QStringLiteral("前"));  // not in the text while it is open
+
+  box.commitComposition();
+  EXPECT_EQ(box.text(), QStringLiteral("前から～"));
+  EXPECT_EQ(box.composition(), QString());
+  box.commitComposition();
+  EXPECT_EQ(box.text(), QStringLiteral("前から～"));
+  box.undo();
+  EXPECT_EQ(box.text(), QStringLiteral("前"));
+
+  // A word the input method committed itself is not committed again.
+  commitFromInputMethod(&box, QStringLiteral("後"));
+  box.commitComposition();
+  EXPECT_EQ(box.text(), QStringLiteral("前後"));
+}
+
+// The places in the line under a red wavy underline.
+QList<int> underlined(const QTextBlock& block) {
+  QList<int> found;
+  for (const QTextLayout::FormatRange& r : block.layout()->formats())
+    if (r.format.underlineStyle() == QTextCharFormat::WaveUnderline && r.format.underlineColor() == QColor(Qt::red))
+      for (int i = r.start; i < r.start + r.length; ++i) found.append(i);
+  return found;
+}
+
+// Characters that code page 932 cannot hold are underlined, a pair as one
+// character; a duplicate code's selector and a damaged byte are written
+// back, and are not.
+TEST_F(EditorBoxTest, UnsavableCharactersAreUnderlined) {
+  // a 😀 é ≒+selector, x+stray selector, U+FFFD, a damaged byte, 𠮷
+  box.setText(units(u"a\U0001F600\u00E9\u2252\uFE00x\uFE00\uFFFD\xDCEB\U00020BB7"));
+  EXPECT_EQ(underlined(box.document()->firstBlock()), (QList<int>{1, 2, 3, 7, 8, 10, 11}));
+  EXPECT_GT(markedPixels(shot(), characterRect(box, 9).adjusted(-1, 0, 1, 0)), 0);  // the damaged byte as before
+
+  // The underline is drawn in red under the character.
+  QTextCursor edge(box.document());
+  edge.setPosition(1);
+  const QRect from = box.cursorRect(edge);
+  edge.setPosition(3);
+  const QImage image = shot();
+  int red = 0;
+  // Below the glyph, which a colour font may draw in any colour.
+  for (int y = from.bottom() - from.height() / 4; y <= from.bottom() + 3 && y < image.height(); ++y)
+    for (int x = from.left(); x < box.cursorRect(edge).left(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 130 && c.blue() < 130;  // drawn smooth: lighter than pure red
+    }
+  EXPECT_GT(red, 0);
+
+  box.setText(QStringLiteral("日本語\r\nの本文"));  // nothing to mark
+  for (QTextBlock b = box.document()->firstBlock(); b.isValid(); b = b.next())
+    EXPECT_TRUE(b.layout()->formats().isEmpty());
+}
+
+// However a character comes in, it is marked as soon as it is there, and
+// the mark goes with it.
+TEST_F(EditorBoxTest, ACharacterIsMarkedAsItComesIn) {
+  const struct {
+    const char* path;
+    std::function<void(EditorBox*, const QString&)> enter;
+  } cases[] = {
+      {"input method", [](EditorBox* b, const QString& t) { commitFromInputMethod(b, t); }},
+      {"paste", pasteText},
+      {"paste within the program", pasteExact},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    box.setText(QStringLiteral("前\r\n後"));
+    box.moveCursor(QTextCursor::End);
+    c.enter(&box, QStringLiteral("😀"));
+    QApplication::processEvents();
+    EXPECT_EQ(underlined(box.document()->lastBlock()), (QList<int>{1, 2}));
+    EXPECT_TRUE(underlined(box.document()->firstBlock()).isEmpty());
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_EQ(box.text(), QStringLiteral("前\r\n後"));
+    EXPECT_TRUE(underlined(box.document()->lastBlock()).isEmpty());
+    box.undo();  // back again
+    QApplication::processEvents();
+    EXPECT_EQ(underlined(box.document()->lastBlock()), (QList<int>{1, 2}));
+  }
+  // Typed keys, each its own character.
+  box.setText(QStringLiteral("前"));
+  box.moveCursor(QTextCursor::End);
+  typeKeys(&box, QStringLiteral("caf\u00E9"));
+  QApplication::processEvents();
+  EXPECT_EQ(underlined(box.document()->firstBlock()), QList<int>{4});
+}
+
+TEST_F(EditorBoxTest, TheToolTipNamesTheUnsavableCharacter) {
+  box.setText(units(u"あ\U0001F600\u00E9\xDCEB"));
+  QTextCursor edge(box.document());
+  auto centreOf = [&](int from, int to) {
+    edge.setPosition(from);
+    const QRect a = box.cursorRect(edge);
+    edge.setPosition(to);
+    const QRect b = box.cursorRect(edge);
+    EXPECT_GT(b.left(), a.left());
+    return QPoint((a.left() + b.left()) / 2, a.center().y());
+  };
+  EXPECT_EQ(box.toolTipAt(centreOf(1, 3)), QStringLiteral("この文字はカルネアの文書に保存できません：「😀」(U+1F600)"));
+  EXPECT_EQ(box.toolTipAt(centreOf(3, 4)), QStringLiteral("この文字はカルネアの文書に保存できません：「é」(U+00E9)"));
+  EXPECT_EQ(box.toolTipAt(centreOf(4, 5)),
+            QStringLiteral("読み取れないバイト 0xEB です。ファイルにあったとおりに保存されます。"));
+  EXPECT_EQ(box.toolTipAt(centreOf(0, 1)), QString());
 }
 
 }  // namespace

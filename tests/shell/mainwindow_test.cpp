@@ -5,11 +5,15 @@
 #include "twips.h"
 #include "appearance.h"
 #include "cp932.h"
+#include "recoverykeeper.h"
+#include "sectionfile.h"
 #include "testsupport.h"
 
 #include <QDir>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -272,6 +276,50 @@ TEST_F(MainWindow, StoresTheDisplaySettings) {
   const QRect frame = window.frameGeometry();
   EXPECT_TRUE(bytes.endsWith(cp932Lines({"主の幅:" + QString::number(frame.width() * 15),
                                          "主の高:" + QString::number(frame.height() * 15)})));
+}
+
+// A quick click on another entry while a word is still being composed: the
+// word goes into the section it was typed in, not into the one just opened.
+TEST(MainWindowComposition, AWordBeingComposedIsSavedIntoItsOwnSection) {
+  // The folders outlive the window, which holds the document's lock.
+  QTemporaryDir root;
+  const QString previous = QDir::currentPath();
+  ScriptedPrompts prompts;
+  frmMain window(prompts, root.path());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QString doc = root.filePath("doc");
+  QDir().mkpath(doc);
+  writeFileBytes(doc + "/doc.cne", "A\r\nB\r\n");
+  ASSERT_TRUE(WriteSectionFile("A", "Aの本文", {doc, {}}).ok());
+  ASSERT_TRUE(WriteSectionFile("B", "Bの本文", {doc, {}}).ok());
+  window.recovery->folder = root.filePath("copies");
+  prompts.file(doc + "/doc.cne");
+  window.runCommand(frmMain::Command::OpenDocument);
+  window.mokuji->select(0);
+  window.mokuji->onSwitch();
+  ASSERT_EQ(window.session.CurrentSection, "A");
+
+  window.txtMain->setFocus();
+  window.txtMain->moveCursor(QTextCursor::End);
+  QInputMethodEvent composing(QStringLiteral("続き〜"), {});
+  QApplication::sendEvent(window.txtMain, &composing);
+  const QRect item = window.mokuji->lstMokuji->visualItemRect(window.mokuji->lstMokuji->item(1));
+  QTest::mouseClick(window.mokuji->lstMokuji->viewport(), Qt::LeftButton, {}, item.center());
+
+  EXPECT_EQ(window.session.CurrentSection, "B");
+  EXPECT_EQ(window.txtMain->text(), "Bの本文");
+  EXPECT_EQ(window.txtMain->composition(), QString());
+  SectionRecord a, b;
+  ReadSectionFile("A", a, {doc, {}});
+  ReadSectionFile("B", b, {doc, {}});
+  EXPECT_EQ(a.text, "Aの本文続き～");
+  EXPECT_EQ(b.text, "Bの本文");
+  EXPECT_EQ(prompts.log, QStringList{"open: カルネアファイル(*.CNE)|*.CNE|"});
+  EXPECT_FALSE(prompts.unanswered());
+  window.recovery->stop();
+  prompts.no();  // the window closes at the end of the test: refuse the exit
+  QDir::setCurrent(previous);
 }
 
 TEST(MainWindowSettings, RestoredAtStartUpToTheFirstBrokenLine) {
