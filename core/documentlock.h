@@ -1,15 +1,16 @@
 #pragma once
 
+#include "sectionname.h"
+
 #include <QString>
 
 #include <memory>
 
 class QLockFile;
 
-// The lock file a document folder holds while a copy of カルネア has the
-// document open, so that a second copy does not silently overwrite the
-// sections of the first. No entry may take its name.
-inline constexpr char16_t kLockFileName[] = u"CNE_Lock_File.LCK";
+// The lock file (kLockFileName) a document folder holds while a copy of
+// カルネア has the document open, so that a second copy does not silently
+// overwrite the sections of the first.
 
 class DocumentLock {
 public:

@@ -273,7 +273,7 @@ void DocumentSession::SaveDocument() {
 
 void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
   if (checkFront) checkFront();
-  const QString path = QDir(tutorialFolder).absoluteFilePath(DocumentTexts::kTutorialOutline);
+  const QString path = QDir(tutorialFolder).absoluteFilePath(QString::fromUtf16(kTutorialOutlineName));
   if (!QFileInfo(tutorialFolder).isDir() || !QFileInfo(path).isFile()) {
     prompts_.inform(DocumentTexts::kTutorialMissing);
     return;

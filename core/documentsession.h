@@ -24,7 +24,6 @@ inline const QString kTutorialMissing = QStringLiteral(
     "tutorialフォルダを、カルネアの実行ファイルと同じフォルダに移動してください。");
 inline const QString kExitQuestion = QStringLiteral("終了します。よろしいですか？編集結果は自動保存されます。");
 inline const QString kOutlineFilter = QStringLiteral("カルネアファイル(*.CNE)|*.CNE|");
-inline const QString kTutorialOutline = QStringLiteral("tutorial.cne");
 }  // namespace DocumentTexts
 
 // The section being edited and the document commands: switching sections,

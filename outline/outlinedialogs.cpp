@@ -55,7 +55,7 @@ void placeSizedToText(QLabel* label, TwipsRect place) {
 }  // namespace
 
 QRect TwipsRect::toPixels() const {
-  return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+  return twipsRect(left, top, width, height);
 }
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event) {

@@ -21,10 +21,6 @@ constexpr int kClientLeft = 3405, kClientTop = 1770, kClientWidth = 3180, kClien
 constexpr int kFrontWidth = 1875, kFrontHeight = 315;
 constexpr int kListTop = 300, kListWidth = 3135, kListHeight = 4020;
 
-QRect pixelRect(int left, int top, int width, int height) {
-  return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
-
 // The list behind lstMokuji. A section switch must follow what the user did
 // and nothing else, so the selection event is raised from the user's own
 // mouse and key input rather than from the selection model, which also
@@ -107,14 +103,14 @@ frmMokuji::frmMokuji(Prompts& prompts, QWidget* parent)
       chkFront(new QCheckBox(QStringLiteral("常に手前に表示する"), this)),
       prompts_(prompts) {
   setWindowTitle(QStringLiteral("目次ウィンドー"));
-  setGeometry(pixelRect(kClientLeft, kClientTop, kClientWidth, kClientHeight));
+  setGeometry(twipsRect(kClientLeft, kClientTop, kClientWidth, kClientHeight));
 
-  chkFront->setGeometry(pixelRect(0, 0, kFrontWidth, kFrontHeight));
+  chkFront->setGeometry(twipsRect(0, 0, kFrontWidth, kFrontHeight));
   // toggled, unlike clicked, also follows setChecked from code, which the
   // New and Tutorial commands use to bring the window up in front.
   connect(chkFront, &QCheckBox::toggled, this, [this] { ApplyFrontSetting(); });
 
-  lstMokuji->setGeometry(pixelRect(0, kListTop, kListWidth, kListHeight));
+  lstMokuji->setGeometry(twipsRect(0, kListTop, kListWidth, kListHeight));
   lstMokuji->setSelectionMode(QAbstractItemView::SingleSelection);
   lstMokuji->setSortingEnabled(false);
   // Every entry is one line in one font; the list then need not measure

@@ -28,7 +28,12 @@ install(DIRECTORY ${_carnea_tutorial_dir}/ DESTINATION ${CARNEA_PROGRAM_DIR}/tut
         PATTERN "CNE_BackUp_File.BUP" EXCLUDE
         PATTERN "cne.ini" EXCLUDE)
 
-# carnea and carnea-export on the PATH: relative links into the program folder.
+if(NOT CARNEA_PACKAGING)
+  return()
+endif()
+
+# carnea and carnea-export on the PATH: relative links into the program folder,
+# made for the package only (a symbolic link may need rights on Windows).
 set(_carnea_links ${CMAKE_BINARY_DIR}/packaging/bin)
 file(MAKE_DIRECTORY ${_carnea_links})
 foreach(_program carnea carnea-export)
@@ -36,13 +41,8 @@ foreach(_program carnea carnea-export)
   install(FILES ${_carnea_links}/${_program} DESTINATION bin)
 endforeach()
 
-if(NOT CARNEA_PACKAGING)
-  return()
-endif()
-
 # Desktop integration: the menu entry, the icon in the hicolor theme (the SVG
 # plus PNG files drawn from it by Qt's renderer at build time) and AppStream.
-find_package(Qt6 REQUIRED COMPONENTS Gui Svg)
 add_executable(render_icon ${CMAKE_CURRENT_LIST_DIR}/render_icon.cpp)
 target_link_libraries(render_icon PRIVATE Qt6::Gui Qt6::Svg)
 carnea_warnings(render_icon)

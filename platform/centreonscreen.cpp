@@ -9,7 +9,7 @@
 
 WindowPlace centredWindowPlace(QSizeF screenTwips, QSizeF outerTwips) {
   const QPoint twips = centredPlace(screenTwips.width(), screenTwips.height(), outerTwips.width(), outerTwips.height());
-  return {twips, QPoint(twipsToPixels(twips.x()), twipsToPixels(twips.y()))};
+  return {twips, twipsPoint(twips.x(), twips.y())};
 }
 
 void CentreOnScreen(QWidget* window) {

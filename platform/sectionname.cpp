@@ -94,9 +94,10 @@ SectionNameCheck checkSectionName(QStringView entryText, QStringView outlineFile
   if (entryText.size() > kMaxNameUnits || QFile::encodeName(entryText.toString()).size() > kMaxNameBytes)
     return refuse(SectionNameCheck::TooLong);
 
-  if (entryText.compare(QStringView(kBackupFileName), Qt::CaseInsensitive) == 0 ||
-      entryText.compare(QStringView(u"CNE_Lock_File.LCK"), Qt::CaseInsensitive) == 0 ||
-      (!outlineFileName.isEmpty() && entryText.compare(outlineFileName, Qt::CaseInsensitive) == 0))
+  for (const std::u16string_view reserved : kReservedFileNames)
+    if (entryText.compare(QStringView(reserved), Qt::CaseInsensitive) == 0)
+      return refuse(SectionNameCheck::ReservedFileName, entryText.toString());
+  if (!outlineFileName.isEmpty() && entryText.compare(outlineFileName, Qt::CaseInsensitive) == 0)
     return refuse(SectionNameCheck::ReservedFileName, entryText.toString());
 
   return check;

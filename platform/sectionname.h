@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
+
 // Whether a text may serve as the name of a section file in a document folder.
 // The rule is the same on every platform, so that a document folder moves
 // between Windows and Linux intact: a name that Windows would refuse, change
@@ -28,8 +30,19 @@ struct SectionNameCheck {
   QString message() const;
 };
 
-// The name of the outline's backup copy, which no section may take.
+// The file names a document folder keeps for itself; no section may take
+// them. The outline's backup copy, written beside it on Save:
 inline constexpr char16_t kBackupFileName[] = u"CNE_BackUp_File.BUP";
+// The lock file the folder holds while a copy of カルネア has the document
+// open (see DocumentLock):
+inline constexpr char16_t kLockFileName[] = u"CNE_Lock_File.LCK";
+// Both, as the name check and the export's refusal of the document's own
+// files take them. The outline file being edited is reserved as well, under
+// whatever name it has.
+inline constexpr std::u16string_view kReservedFileNames[] = {kBackupFileName, kLockFileName};
+
+// The outline file of the tutorial document, in the tutorial folder.
+inline constexpr char16_t kTutorialOutlineName[] = u"tutorial.cne";
 
 // Checks an entry text as a section file name. outlineFileName is the file
 // name (without folder) of the outline file being edited, or empty.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <climits>
 #include <cmath>
@@ -34,6 +35,15 @@ inline int twipsToPixels(double twips) {
 }
 inline int pixelsToTwips(int pixels) {
   return pixels * kTwipsPerPixel;
+}
+
+// A design place, or place and size, in twips as pixels; each value is
+// converted on its own.
+inline QPoint twipsPoint(int left, int top) {
+  return {twipsToPixels(left), twipsToPixels(top)};
+}
+inline QRect twipsRect(int left, int top, int width, int height) {
+  return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
 // The place that centres a window on the screen, all in twips: each size is

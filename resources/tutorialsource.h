@@ -24,9 +24,6 @@ struct TutorialEntry {
   int bodyLine = 0;  // the source line of the body's first kept line
 };
 
-// The file name of the tutorial's outline file, which no entry may take.
-inline constexpr char16_t kTutorialOutlineName[] = u"tutorial.cne";
-
 QList<TutorialEntry> parseTutorialSource(QStringView source);
 
 // Reads and parses a source file. Fails (error says why) when the file cannot

@@ -216,7 +216,8 @@ QString documentFileAt(const QString& targetPath, const QStringList& entries, co
   const FileIdentity identity(targetPath);
   if (!identity.exists()) return {};
   const DocumentFolder inFolder{documentFolder, folder.outlineFileName};
-  QStringList named = {folder.outlineFileName, QString::fromUtf16(kBackupFileName), QString::fromUtf16(kLockFileName)};
+  QStringList named = {folder.outlineFileName};
+  for (const std::u16string_view reserved : kReservedFileNames) named << QStringView(reserved).toString();
   QSet<QString> seen;
   for (const QString& entry : entries)
     if (!seen.contains(entry) && isValidSectionName(entry, folder.outlineFileName)) {

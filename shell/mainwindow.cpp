@@ -72,10 +72,6 @@ constexpr int kEditorTop = 480;
 constexpr int kImageTop = 60;
 constexpr int kImageSize = 315;
 
-QRect twipsRect(int left, int top, int width, int height) {
-  return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
 QFrame* greyLine(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::NoFrame);
@@ -109,7 +105,8 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
       backColor_(kSystemWindowBackground),
       textColor_(kSystemWindowText),
       settingsFolder_(settingsFolder) {
-  // The icons are compiled into this library; a static library must register them.
+  // The icons are compiled into the static outline library, where the linker
+  // keeps them only if registered; registering twice is harmless.
   Q_INIT_RESOURCE(icons);
   setWindowTitle(kProgramTitle);
   setWindowIcon(QIcon(QStringLiteral(":/icons/carnea.svg")));

@@ -93,7 +93,7 @@ public:
   QFrame* Line2;
 
 signals:
-  // Every routed command, for the commands that have no action yet and for tests.
+  // Every routed command, as it is routed and before its action runs; tests watch it.
   void commandRouted(frmMain::Command command);
 
 protected:

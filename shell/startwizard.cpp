@@ -13,14 +13,6 @@
 
 namespace {
 
-QPoint twipsPoint(int left, int top) {
-  return {twipsToPixels(left), twipsToPixels(top)};
-}
-
-QRect twipsRect(int left, int top, int width, int height) {
-  return {twipsPoint(left, top), QSize(twipsToPixels(width), twipsToPixels(height))};
-}
-
 // The wizard is drawn for MS P Gothic or its stand-ins.
 QFont wizardFont(qreal points, bool bold = false) {
   QFont font;
@@ -61,8 +53,8 @@ QLabel* pictureLabel(QWidget* parent, const char* name, const QString& path, QPo
 // A tool window gets no taskbar button; without a frame there is no title
 // bar, close box, minimise or maximise button, nor an icon to show.
 frmStart::frmStart(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
-  // The pictures are compiled into this static library, where nothing else
-  // refers to them and the linker would leave them out; registering them
+  // The pictures are compiled into the static outline library, where nothing
+  // else refers to them and the linker would leave them out; registering them
   // here keeps them. Registering twice is harmless.
   Q_INIT_RESOURCE(icons);
 

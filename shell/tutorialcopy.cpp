@@ -3,6 +3,7 @@
 #include "documentlock.h"
 #include "documentsession.h"
 #include "fileio.h"
+#include "sectionname.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -90,7 +91,8 @@ TutorialFolderChoice chooseTutorialFolder(const QString& installedFolder, bool p
                                           const QString& dataFolder, const QDateTime& now) {
   TutorialFolderChoice choice;
   // Missing: passed on as it is, and opening it says what to do.
-  if (programFolderWritable || !QFileInfo(QDir(installedFolder).filePath(DocumentTexts::kTutorialOutline)).isFile()) {
+  if (programFolderWritable ||
+      !QFileInfo(QDir(installedFolder).filePath(QString::fromUtf16(kTutorialOutlineName))).isFile()) {
     choice.folder = installedFolder;
     return choice;
   }
@@ -98,7 +100,7 @@ TutorialFolderChoice chooseTutorialFolder(const QString& installedFolder, bool p
   const QString copy = dataFolder.isEmpty() ? QString() : QDir(dataFolder).filePath(kCopyName);
   const QString stampPath = dataFolder.isEmpty() ? QString() : QDir(dataFolder).filePath(kStampName);
   const bool haveCopy = !copy.isEmpty() && QFileInfo(copy).isDir() &&
-                        QFileInfo(QDir(copy).filePath(DocumentTexts::kTutorialOutline)).isFile();
+                        QFileInfo(QDir(copy).filePath(QString::fromUtf16(kTutorialOutlineName))).isFile();
   auto failed = [&](const QString& reason) {
     const QString where =
         QDir::toNativeSeparators(copy.isEmpty() ? QStringLiteral("（個人用のデータフォルダが見つかりません）") : copy);

@@ -39,10 +39,6 @@ void showVersionDialog(QWidget* parent) {
 
 namespace {
 
-QRect twipsRect(int left, int top, int width, int height) {
-  return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
-}
-
 // A tool window has no taskbar button; customising the title bar keeps the
 // small caption and the close box and drops the minimise, maximise and help
 // buttons.

@@ -5,7 +5,7 @@
 // Input rows: "HEX<TAB>U+XXXX<TAB>RT" (decodes and encodes) or
 // "HEX<TAB>U+XXXX<TAB>DEC<TAB>HEX" (a duplicate code: Windows writes the
 // character as the code of the fourth column). Lines starting with '#' are
-// comments.
+// comments. A line may end in CR LF, as a Windows checkout may write it.
 //
 // The double-byte table holds a character for each valid code, and a mark in
 // the surrogate range, which no code decodes to, for the rest: kDoubleInvalid
@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -45,6 +46,13 @@ bool isLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b
 [[noreturn]] void fail(const std::string& why, int line) {
   std::cerr << "gen_cp932_table: line " << line << ": " << why << '\n';
   std::exit(1);
+}
+
+// Reads one line without its ending, LF or CR LF.
+bool readLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
 
 void writeArray(std::ostream& out, const char* name, const std::vector<std::uint16_t>& values) {
@@ -84,7 +92,7 @@ int main(int argc, char** argv) {
   int roundTrip = 0, decodeOnly = 0, lineNo = 0;
 
   std::string line;
-  while (std::getline(in, line)) {
+  while (readLine(in, line)) {
     ++lineNo;
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
@@ -133,7 +141,7 @@ int main(int argc, char** argv) {
   in.clear();
   in.seekg(0);
   lineNo = 0;
-  while (std::getline(in, line)) {
+  while (readLine(in, line)) {
     ++lineNo;
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);

@@ -7,6 +7,7 @@
 #include "documentsession.h"
 #include "editor.h"
 #include "entrytext.h"
+#include "modal.h"
 #include "movevalues.h"
 #include "outlineedits.h"
 #include "outlinelist.h"
@@ -54,44 +55,6 @@ const char* nameOf(Kind kind) {
 }
 
 constexpr Kind kAllKinds[] = {Kind::Edit, Kind::Move, Kind::Rename};
-
-// Runs action, which opens modal windows one after another, and hands each
-// new one to the next answer once it shows. Returns how many appeared. A
-// modal window beyond the answers, or one an answer left open, fails the test
-// and is closed, so that the test ends instead of hanging.
-int answerModals(const std::function<void()>& action, std::vector<std::function<void(QWidget*)>> answers) {
-  std::size_t next = 0;
-  QList<QPointer<QWidget>> seen;
-  QElapsedTimer sinceLast;
-  sinceLast.start();
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    // A destroyed window's pointer reads as null, so a new window at the
-    // same address still counts as new.
-    if (!seen.contains(modal)) {
-      seen.append(modal);
-      sinceLast.restart();
-      if (next < answers.size()) {
-        answers[next++](modal);
-      } else {
-        ADD_FAILURE() << "an unexpected modal window: " << modal->objectName().toStdString();
-        modal->close();
-      }
-      return;
-    }
-    if (sinceLast.elapsed() > 3000) {
-      ADD_FAILURE() << "a modal window stayed open: " << modal->objectName().toStdString();
-      modal->close();
-    }
-  });
-  poll.start();
-  action();
-  poll.stop();
-  return static_cast<int>(seen.size());
-}
 
 // Dialogs over a real OutlineEdits: the outline in memory, the editor's text
 // in memory, messages answered from a script, and the document folder a

@@ -56,42 +56,6 @@ private:
   QFont saved_;
 };
 
-// Runs action, which may open several modal windows one after another, and
-// hands each to the next of answers as it shows; a window beyond the answers
-// is closed at once. Closes whatever modal window there is instead of
-// hanging when one is left open too long. Returns how many modal windows
-// showed.
-int answerModals(const std::function<void()>& action, const std::vector<std::function<void(QWidget*)>>& answers) {
-  int seen = 0;
-  QPointer<QWidget> current;
-  QElapsedTimer sinceLast;
-  sinceLast.start();
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != current) {
-      current = modal;
-      sinceLast.restart();
-      const auto index = static_cast<size_t>(seen++);
-      if (index < answers.size())
-        answers[index](modal);
-      else
-        modal->close();
-      return;
-    }
-    if (sinceLast.elapsed() > 3000) {
-      sinceLast.restart();
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isModal() && w->isVisible()) w->close();
-    }
-  });
-  poll.start();
-  action();
-  poll.stop();
-  return seen;
-}
-
 // A click as the user makes it: through the window system, at a point of
 // the window's inner area, reaching whichever control lies there.
 void clickAt(QWidget* window, QPoint point, Qt::MouseButton button = Qt::LeftButton) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Runs action, which is expected to open a modal window, and calls answer
 // with that window once it shows. Fails the test (and closes whatever modal
@@ -10,3 +11,9 @@
 // Returns whether a modal window appeared.
 bool answerModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer,
                  int timeoutMs = 3000);
+
+// Runs action, which opens modal windows one after another, and hands each
+// new one to the next answer once it shows. Returns how many appeared. A
+// modal window beyond the answers, or one an answer left open, fails the test
+// and is closed, so that the test ends instead of hanging.
+int answerModals(const std::function<void()>& action, const std::vector<std::function<void(QWidget*)>>& answers);
