@@ -27,16 +27,6 @@ bool sameFolder(const QString& a, const QString& b) {
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-// The entries of an outline file, read before any of them enters the outline,
-// so that a file that cannot be read leaves the open document as it was.
-FileStatus ReadOutlineEntries(const QString& path, QStringList& entries) {
-  QByteArray bytes;
-  if (FileStatus s = readPlainFile(path, -1, bytes, Links::Follow); !s.ok()) return s;
-  FileStatus status = ParseOutlineBytes(bytes, entries);
-  if (!status.ok()) status.name = path;
-  return status;
-}
-
 }  // namespace
 
 DocumentFolder DocumentSession::documentFolder() const {

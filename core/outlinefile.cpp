@@ -84,14 +84,22 @@ FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out) {
   return FileStatus::success();
 }
 
-FileStatus ReadOutlineFile(const QString& path, OutlineList& outline) {
+FileStatus ReadOutlineEntries(const QString& path, QStringList& entries) {
   QByteArray bytes;
   // The file the user chose, link or not, read whole: a prefix would drop
   // entries that the next save would then erase. The list's own limit keeps
   // what is parsed in bounds.
   if (FileStatus s = readPlainFile(path, -1, bytes, Links::Follow); !s.ok()) return s;
-  QStringList entries;
   FileStatus status = ParseOutlineBytes(bytes, entries);
+  if (!status.ok()) status.name = path;
+  return status;
+}
+
+FileStatus ReadOutlineFile(const QString& path, OutlineList& outline) {
+  QStringList entries;
+  FileStatus status = ReadOutlineEntries(path, entries);
+  if (!status.ok() && status.failure != FileFailure::Damaged && status.failure != FileFailure::TooManyEntries)
+    return status;
   const int room = OutlineList::kMaxEntries - outline.count();
   if (entries.size() > room) {
     entries.resize(qMax(room, 0));

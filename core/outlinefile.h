@@ -30,6 +30,11 @@ FileStatus ParseAllOutlineLines(const QByteArray& bytes, qsizetype maxLineBytes,
 // an entry text has a character that code page 932 cannot hold.
 FileStatus EncodeOutline(const OutlineList& outline, QByteArray& out);
 
+// The entries of the file, read before any of them enters an outline, so that
+// a file that cannot be read leaves the open document as it was. The status is
+// that of ParseOutlineBytes, naming the file; a missing file fails (Missing).
+FileStatus ReadOutlineEntries(const QString& path, QStringList& entries);
+
 // Appends the entries of the file to the outline; entries already there stay.
 // Selects nothing. A missing file fails (Missing). Entries read before a
 // failure stay in the outline.

@@ -136,14 +136,14 @@ void EditorBox::setText(const QString& text) {
     setPlainText(t);
   }
   filling_ = false;
-  if (needsMarks(text)) markDamagedBytes();
+  if (needsMarks(text)) markCharacters();
   // The caret at the start, nothing selected, the view at the top; and
   // nothing typed yet, which is what the recovery copy watches.
   moveCursor(QTextCursor::Start);
   document()->setModified(false);
 }
 
-void EditorBox::markDamagedBytes() {
+void EditorBox::markCharacters() {
   if (characterMarks_->document() && !firstPassPosted_) return;
   if (!characterMarks_->document()) characterMarks_->setDocument(document());
   // At once, not after the next turn of the event loop: the first paint
@@ -182,7 +182,7 @@ void EditorBox::insertFromMimeData(const QMimeData* source) {
   // Damaged bytes are no characters the mapping knows: they stay as they are.
   TypedText::mapToCp932(exact);
   insertPlainText(exact);
-  if (Cp932::hasDamagedBytes(exact)) markDamagedBytes();
+  if (Cp932::hasDamagedBytes(exact)) markCharacters();
 }
 
 void EditorBox::keyPressEvent(QKeyEvent* event) {

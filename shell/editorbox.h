@@ -55,7 +55,7 @@ protected:
 private:
   // Marks damaged bytes and characters that cannot be saved from now until
   // the next setText.
-  void markDamagedBytes();
+  void markCharacters();
 
   QSyntaxHighlighter* characterMarks_;
   bool filling_ = false;          // setText is filling the document, and looks for marks itself
