@@ -97,8 +97,10 @@ int BudgetReporter::PrintTable() const {
     const double k = scaleFor(budget.unit);
     char spread[64], limit[32];
     std::snprintf(spread, sizeof spread, "%.3g-%.3g", v.front() * k, v.back() * k);
-    if (budget.limit > 0) std::snprintf(limit, sizeof limit, "<= %g %s", budget.limit, budget.unit.c_str());
-    else std::snprintf(limit, sizeof limit, "(report)");
+    if (budget.limit > 0)
+      std::snprintf(limit, sizeof limit, "<= %g %s", budget.limit, budget.unit.c_str());
+    else
+      std::snprintf(limit, sizeof limit, "(report)");
     const bool fails = budget.limit > 0 && median * k > budget.limit;
     over += fails;
     std::printf("%-48s %9.3g %-4s %22s %12s  %s\n", name.c_str(), median * k, budget.unit.c_str(), spread, limit,

@@ -1,9 +1,9 @@
 #include "documentlock.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
 #include <chrono>
@@ -18,7 +18,9 @@ QString DocumentLock::pathFor(const QString& outlinePath) {
   return QDir(QFileInfo(outlinePath).absolutePath()).filePath(QString::fromUtf16(kLockFileName));
 }
 
-bool DocumentLock::held() const { return lock_ && lock_->isLocked(); }
+bool DocumentLock::held() const {
+  return lock_ && lock_->isLocked();
+}
 
 void DocumentLock::release() {
   if (lock_) lock_->unlock();

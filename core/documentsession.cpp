@@ -44,8 +44,9 @@ bool DocumentSession::RewriteOutlineFile() {
   if (CD.FileName.isEmpty()) return true;
   const FileStatus status = WriteOutlineFile(CD.FileName, outline_);
   if (status.ok()) return true;
-  prompts_.inform(QStringLiteral("目次ファイル「%1」を更新できませんでした。\n%2\n「保存」で別の場所に保存してください。")
-                      .arg(QFileInfo(CD.FileName).fileName(), status.message()));
+  prompts_.inform(
+      QStringLiteral("目次ファイル「%1」を更新できませんでした。\n%2\n「保存」で別の場所に保存してください。")
+          .arg(QFileInfo(CD.FileName).fileName(), status.message()));
   return false;
 }
 
@@ -144,10 +145,11 @@ void DocumentSession::showReadOutline(const QStringList& entries, const FileStat
   if (read.failure == FileFailure::Damaged)
     prompts_.inform(read.message());
   else if (read.failure == FileFailure::TooManyEntries)
-    prompts_.inform(read.message() +
-                    QStringLiteral("\n最初の %1 項目を開きました。保存または終了すると、それより後の項目は目次ファイルから外れます"
-                                   "（本文ファイルは残ります）。")
-                        .arg(QLocale(QLocale::Japanese).toString(read.amount)));
+    prompts_.inform(
+        read.message() +
+        QStringLiteral("\n最初の %1 項目を開きました。保存または終了すると、それより後の項目は目次ファイルから外れます"
+                       "（本文ファイルは残ります）。")
+            .arg(QLocale(QLocale::Japanese).toString(read.amount)));
 }
 
 bool DocumentSession::discardAgreed(bool& asked) {
@@ -232,8 +234,8 @@ void DocumentSession::carrySections(const QString& fromFolder, const QString& to
     if (const FileStatus s = replaceFileAtomically(target, bytes); !s.ok()) failed << s.message();
   }
   if (!failed.isEmpty())
-    prompts_.inform(QStringLiteral("次の本文ファイルを保存先のフォルダにコピーできませんでした。\n%1")
-                        .arg(failed.join(u'\n')));
+    prompts_.inform(
+        QStringLiteral("次の本文ファイルを保存先のフォルダにコピーできませんでした。\n%1").arg(failed.join(u'\n')));
 }
 
 bool DocumentSession::writeOutlineTo(const QString& path, const QString& fromFolder, bool withBackup) {
@@ -244,7 +246,8 @@ bool DocumentSession::writeOutlineTo(const QString& path, const QString& fromFol
   FileStatus status = EncodeOutline(outline_, bytes);
   if (status.ok()) status = replaceFileAtomically(path, bytes);
   // The backup is byte for byte what was just written.
-  if (status.ok() && withBackup) status = replaceFileAtomically(QDir(toFolder).filePath(QString::fromUtf16(kBackupFileName)), bytes);
+  if (status.ok() && withBackup)
+    status = replaceFileAtomically(QDir(toFolder).filePath(QString::fromUtf16(kBackupFileName)), bytes);
   if (!status.ok()) {
     prompts_.inform(QStringLiteral("目次を保存できませんでした。\n%1").arg(status.message()));
     return false;

@@ -117,7 +117,9 @@ std::optional<int> OutlineEdits::levelOf(const QString& levelBox) {
   return level;
 }
 
-void OutlineEdits::finishEdit() { session_.RewriteOutlineFile(); }
+void OutlineEdits::finishEdit() {
+  session_.RewriteOutlineFile();
+}
 
 bool OutlineEdits::AddEntry(const QString& levelBox, const QString& name, bool* clearName) {
   if (clearName) *clearName = false;
@@ -190,7 +192,9 @@ bool OutlineEdits::StartMove() {
   return true;
 }
 
-void OutlineEdits::CancelMove() { moveValues().reset(); }
+void OutlineEdits::CancelMove() {
+  moveValues().reset();
+}
 
 bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
   MoveValues& mv = moveValues();

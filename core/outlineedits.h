@@ -21,7 +21,8 @@ inline const QString kDeleteQuestion = QStringLiteral("やり直しできませ�
 inline const QString kNewNameMissing = QStringLiteral("新しい名前を入力してください");
 inline const QString kBadLevel = QStringLiteral("階層には 0 以上の整数を入力してください。");
 inline const QString kSelectFirst = QStringLiteral("先に目次ウィンドーで項目を選んでから、もう一度操作してください。");
-inline const QString kNothingToDelete = QStringLiteral("削除する項目が選ばれていません。目次ウィンドーで項目を選んでください。");
+inline const QString kNothingToDelete =
+    QStringLiteral("削除する項目が選ばれていません。目次ウィンドーで項目を選んでください。");
 // %1: the entry text already there.
 inline const QString kOnlyCaseDiffers = QStringLiteral(
     "大文字と小文字の違いしかない項目名「%1」がすでにあります。"

@@ -59,8 +59,10 @@ public:
   }
   void remove(int index) override {
     texts_.removeAt(index);
-    if (selected_ == index) selected_ = -1;
-    else if (selected_ > index) --selected_;
+    if (selected_ == index)
+      selected_ = -1;
+    else if (selected_ > index)
+      --selected_;
   }
   void appendAll(const QStringList& texts) override { texts_.append(texts); }
   void removeAll() override {

@@ -10,7 +10,9 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
-QString RecoveryFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString RecoveryFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 
 QString RecoveryFilePath(const QString& folder, const QString& documentPath) {
   const QByteArray hash =
@@ -41,4 +43,6 @@ std::optional<RecoveryCopy> ReadRecoveryFile(const QString& path) {
                       object.value(QStringLiteral("text")).toString()};
 }
 
-void RemoveRecoveryFile(const QString& path) { QFile::remove(path); }
+void RemoveRecoveryFile(const QString& path) {
+  QFile::remove(path);
+}

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 void FaultTally::add(const FaultTally& other) {
   inputs += other.inputs;
@@ -83,14 +83,16 @@ FaultTally runIsolated(const QString& name, const std::function<FaultTally()>& s
   }
   close(fds[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   FaultTally child;
   if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !deserialise(bytes, child)) {
     result.crashes = 1;
-    result.findings << QStringLiteral("%1: the run ended %2").arg(name,
-        pid < 0 ? QStringLiteral("before it began (no fork)")
-        : WIFSIGNALED(status) ? QStringLiteral("by signal %1").arg(WTERMSIG(status))
-                              : QStringLiteral("with status %1").arg(WEXITSTATUS(status)));
+    result.findings << QStringLiteral("%1: the run ended %2")
+                           .arg(name, pid < 0 ? QStringLiteral("before it began (no fork)")
+                                      : WIFSIGNALED(status)
+                                          ? QStringLiteral("by signal %1").arg(WTERMSIG(status))
+                                          : QStringLiteral("with status %1").arg(WEXITSTATUS(status)));
     return result;
   }
   child.name = name;
@@ -138,9 +140,10 @@ QString folderDigest(const QString& path) {
       line += QStringLiteral(" -> ") + info.symLinkTarget();
     } else if (info.isFile()) {
       QFile file(info.filePath());
-      line += file.open(QIODevice::ReadOnly)
-                  ? u' ' + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex())
-                  : QStringLiteral(" unreadable");
+      line +=
+          file.open(QIODevice::ReadOnly)
+              ? u' ' + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex())
+              : QStringLiteral(" unreadable");
     } else if (info.isDir()) {
       line += u'/';
     }
@@ -161,4 +164,6 @@ void openPathForOthers(const QString& path) {
   }
 }
 
-bool ignoresPermissions() { return geteuid() == 0; }
+bool ignoresPermissions() {
+  return geteuid() == 0;
+}

@@ -68,10 +68,18 @@ void runOne(FaultTally& tally, const QString& root, Command command, bool cancel
   }
   const qsizetype before = copyB.prompts.log.size();
   switch (command) {
-  case Command::New: copyB.session.NewDocument(); break;
-  case Command::Open: copyB.session.OpenDocument(); break;
-  case Command::Save: copyB.session.SaveDocument(); break;
-  case Command::Tutorial: copyB.session.OpenTutorial(cancel ? root + QStringLiteral("/none") : a); break;
+  case Command::New:
+    copyB.session.NewDocument();
+    break;
+  case Command::Open:
+    copyB.session.OpenDocument();
+    break;
+  case Command::Save:
+    copyB.session.SaveDocument();
+    break;
+  case Command::Tutorial:
+    copyB.session.OpenTutorial(cancel ? root + QStringLiteral("/none") : a);
+    break;
   }
   // The fault met: the lock question declined, or the dialog cancelled (the
   // tutorial folder missing).

@@ -15,9 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <random>
 
 namespace {
 
@@ -36,7 +36,8 @@ void visitEveryEntry(Workbench& bench, FaultTally& tally, int limit) {
       if (bench.editor.value == pending) {
         // The save failed and the text stayed.
         if (!bench.informedSince(since))
-          tally.findings << tally.name + QStringLiteral(": 「%1」 could not be saved and nothing was said").arg(pendingEntry);
+          tally.findings << tally.name +
+                                QStringLiteral(": 「%1」 could not be saved and nothing was said").arg(pendingEntry);
         bench.session.clearEditor();
       } else {
         bench.checkKept(tally, pending, pendingEntry, {bench.doc});
@@ -162,13 +163,19 @@ FaultTally runCraftedOutlines(const QString& root) {
       lines({"..", ".", " ", "a.", "a ", "COM1", "lpt9.txt", "con .txt", "CONIN$", "COM\xC2\xB9"}),
       lines({"doc.cne", "DOC.CNE", "CNE_BackUp_File.BUP", "cne_lock_file.lck", ".carnea-XXXXXX"}),
       lines({"..\\..\\x", "\\\\server\\share\\x", "~", "$HOME", "*", "?", "a:b", "x\ty", "\x7f", "a|b", "<>", "\"q\""}),
-      lines({"\x81", "\x81\x7f", "\xa0", "\xfd\xfe\xff", "\x82\xa0\x82", "\xef\xbb\xbf" "bom", "\xe3\x81\x82"}),
+      lines({"\x81", "\x81\x7f", "\xa0", "\xfd\xfe\xff", "\x82\xa0\x82",
+             "\xef\xbb\xbf"
+             "bom",
+             "\xe3\x81\x82"}),
       lines({"\x85\x40", "\xeb\x40", "\xf0\x40", "\xed\x40", "\x87\x40", "\xfa\x40"}),
       QByteArray("one\rtwo\nthree\r\n\n\r\r\nfour"),
       QByteArray("\x00\x01\x02\r\n\x00name\r\n", 12),
       QByteArray(1 << 20, 'L') + "\r\n",
-      QByteArray(255, 'a') + "\r\n" + QByteArray(256, 'b') + "\r\n" + QByteArray(128, '\x82').replace("\x82\x82", "\x82\xa0") + "\r\n",
-      QByteArray("\xff\xfe" "a\0b\0\r\0\n\0", 10),
+      QByteArray(255, 'a') + "\r\n" + QByteArray(256, 'b') + "\r\n" +
+          QByteArray(128, '\x82').replace("\x82\x82", "\x82\xa0") + "\r\n",
+      QByteArray("\xff\xfe"
+                 "a\0b\0\r\0\n\0",
+                 10),
       QByteArray(),
       QByteArray("\r\n\r\n\r\n"),
   };
@@ -282,10 +289,36 @@ FaultTally runCraftedSettings(const QString& root) {
     valid.mainWidth = 9000;
     valid.mainHeight = 7000;
     const QList<QByteArray> good = FormatSettings(valid).split('\n');
-    const QList<QByteArray> intBroken = {"", "   ", "abc", "12abc", "2147483648", "-2147483649", "0x10", "1.5",
-                                         "\x81\xff", QByteArray("1\0" "2", 3), "--5", "1e3", "\xef\xbc\x91"};
-    const QList<QByteArray> floatBroken = {"", "   ", "abc", "12abc", "1e39", "-1e39", "nan", "inf", "1e-50",
-                                           "0x10", "\x81\xff", "1,5", QByteArray("1\0", 2), "1e", "."};
+    const QList<QByteArray> intBroken = {"",
+                                         "   ",
+                                         "abc",
+                                         "12abc",
+                                         "2147483648",
+                                         "-2147483649",
+                                         "0x10",
+                                         "1.5",
+                                         "\x81\xff",
+                                         QByteArray("1\0"
+                                                    "2",
+                                                    3),
+                                         "--5",
+                                         "1e3",
+                                         "\xef\xbc\x91"};
+    const QList<QByteArray> floatBroken = {"",
+                                           "   ",
+                                           "abc",
+                                           "12abc",
+                                           "1e39",
+                                           "-1e39",
+                                           "nan",
+                                           "inf",
+                                           "1e-50",
+                                           "0x10",
+                                           "\x81\xff",
+                                           "1,5",
+                                           QByteArray("1\0", 2),
+                                           "1e",
+                                           "."};
 
     // Values of the lines before k, the defaults for the rest.
     auto expectedUpTo = [&](int k) {
@@ -293,14 +326,16 @@ FaultTally runCraftedSettings(const QString& root) {
       DisplaySettings copy = valid;
       qint32* ints[] = {&expected.backColor, &expected.textColor};
       qint32* validInts[] = {&copy.backColor, &copy.textColor};
-      float* floats[] = {&expected.fontSize, &expected.mokujiLeft, &expected.mokujiTop, &expected.mokujiWidth,
-                         &expected.mokujiHeight, &expected.mainLeft, &expected.mainTop, &expected.mainWidth,
-                         &expected.mainHeight};
-      float* validFloats[] = {&copy.fontSize, &copy.mokujiLeft, &copy.mokujiTop, &copy.mokujiWidth,
-                              &copy.mokujiHeight, &copy.mainLeft, &copy.mainTop, &copy.mainWidth, &copy.mainHeight};
+      float* floats[] = {&expected.fontSize,    &expected.mokujiLeft,   &expected.mokujiTop,
+                         &expected.mokujiWidth, &expected.mokujiHeight, &expected.mainLeft,
+                         &expected.mainTop,     &expected.mainWidth,    &expected.mainHeight};
+      float* validFloats[] = {&copy.fontSize, &copy.mokujiLeft, &copy.mokujiTop, &copy.mokujiWidth, &copy.mokujiHeight,
+                              &copy.mainLeft, &copy.mainTop,    &copy.mainWidth, &copy.mainHeight};
       for (int i = 0; i < k; ++i) {
-        if (i < 2) *ints[i] = *validInts[i];
-        else *floats[i - 2] = *validFloats[i - 2];
+        if (i < 2)
+          *ints[i] = *validInts[i];
+        else
+          *floats[i - 2] = *validFloats[i - 2];
       }
       return expected;
     };
@@ -319,7 +354,8 @@ FaultTally runCraftedSettings(const QString& root) {
       // What the program would store again at its end.
       if (expectedLines >= 0 &&
           (linesRead != expectedLines || FormatSettings(read) != FormatSettings(expectedUpTo(expectedLines))))
-        tally.damage(name + QStringLiteral(": %1 read as %2 lines, expected %3").arg(what).arg(linesRead).arg(expectedLines));
+        tally.damage(name +
+                     QStringLiteral(": %1 read as %2 lines, expected %3").arg(what).arg(linesRead).arg(expectedLines));
     };
     for (int k = 0; k < kSettingsLineCount; ++k) {
       auto before = [&] {

@@ -13,10 +13,10 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -35,8 +35,7 @@ void checkOldOrNew(FaultTally& tally, const QString& path, const QByteArray& bef
 void checkNoTemporaries(FaultTally& tally, const QStringList& folders) {
   for (const QString& folder : folders) {
     QDirIterator it(folder, {QStringLiteral(".carnea-*")}, QDir::Files | QDir::Hidden);
-    if (it.hasNext())
-      tally.damage(QStringLiteral("%1: a failed write left %2 behind").arg(tally.name, it.next()));
+    if (it.hasNext()) tally.damage(QStringLiteral("%1: a failed write left %2 behind").arg(tally.name, it.next()));
   }
 }
 
@@ -107,7 +106,8 @@ FaultTally noRoomScenario(const QString& name, const QString& root, const std::f
     bench.prompts.yes();
     if (!bench.session.ExitProgram()) tally.findings << name + QStringLiteral(": with room again, the end was refused");
   }
-  if (bytesOf(sectionA) != newA) tally.lose(name + QStringLiteral(": with room again, the typed text never reached its section"));
+  if (bytesOf(sectionA) != newA)
+    tally.lose(name + QStringLiteral(": with room again, the typed text never reached its section"));
   bench.checkOutside(tally);
   return tally;
 }
@@ -158,7 +158,8 @@ FaultTally runFullFileSystem(const QString& root, const QList<qint64>& rooms) {
             QFile file(filler);
             if (!file.open(QIODevice::WriteOnly)) return;
             const QByteArray block(4096, 'f');
-            while (file.write(block) == block.size() && file.flush()) {}
+            while (file.write(block) == block.size() && file.flush()) {
+            }
             file.close();
             const qint64 size = QFileInfo(filler).size();
             QFile::resize(filler, std::max<qint64>(0, size - room));

@@ -23,7 +23,9 @@ QByteArray recordOf(const QString& entry, const QString& text) {
   return bytes;
 }
 
-void setMode(const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
+void setMode(const QString& path, mode_t mode) {
+  ::chmod(QFile::encodeName(path).constData(), mode);
+}
 
 // Gives up root's rights for good, so that permissions count. False when
 // that was not possible.
@@ -130,13 +132,15 @@ FaultTally runReplacedUnderneath(const QString& root) {
       {"edited section became a folder", [&](Workbench& b) { replaceByFolder(at(b, "A")); }},
       {"edited section became a link outside", [&](Workbench& b) { replaceByLink(at(b, "A"), b.sibling + "/x"); }},
       {"edited section made read-only", [&](Workbench& b) { setMode(at(b, "A"), 0444); }},
-      {"edited section grew to 10 MB", [&](Workbench& b) {
+      {"edited section grew to 10 MB",
+       [&](Workbench& b) {
          replaceByBytes(at(b, "A"), recordOf("A", QStringLiteral("他人")) + QByteArray(10 << 20, 'z'));
        }},
       {"next section deleted", [&](Workbench& b) { QFile::remove(at(b, "B")); }},
       {"next section became a folder", [&](Workbench& b) { replaceByFolder(at(b, "B")); }},
       {"next section became a link outside", [&](Workbench& b) { replaceByLink(at(b, "B"), b.sibling + "/x"); }},
-      {"next section became a named pipe", [&](Workbench& b) {
+      {"next section became a named pipe",
+       [&](Workbench& b) {
          QFile::remove(at(b, "B"));
          ::mkfifo(QFile::encodeName(at(b, "B")).constData(), 0644);
        }},

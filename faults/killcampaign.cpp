@@ -16,12 +16,12 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include <array>
-#include <cstdio>
-#include <csignal>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -50,8 +50,10 @@ DisplaySettings settingsFor(qint64 g) {
 struct Paths {
   QString doc, outline, backup, settings, recovery;
   explicit Paths(const QString& root)
-      : doc(root + QStringLiteral("/doc")), outline(doc + QStringLiteral("/doc.cne")),
-        backup(doc + QStringLiteral("/CNE_BackUp_File.BUP")), settings(root + QStringLiteral("/user/cne.ini")),
+      : doc(root + QStringLiteral("/doc")),
+        outline(doc + QStringLiteral("/doc.cne")),
+        backup(doc + QStringLiteral("/CNE_BackUp_File.BUP")),
+        settings(root + QStringLiteral("/user/cne.ini")),
         recovery(root + QStringLiteral("/user/recovery.json")) {}
 };
 
@@ -186,7 +188,8 @@ FaultTally runKillWhileSaving(const QString& root, int kills, quint32 seed) {
     ::usleep(random() % 12000);
     ::kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     std::array<qint64, kFileCount> acks{};
     char bytes[256];
     for (ssize_t n; (n = read(fds[0], bytes, sizeof bytes)) > 0;)
@@ -229,8 +232,9 @@ FaultTally runKillWhileSaving(const QString& root, int kills, quint32 seed) {
     temporaries += sweepTemporaries({paths.doc, root + QStringLiteral("/user")});
   }
   bench.checkOutside(tally);
-  tally.notes << QStringLiteral("%1 kills, %2 of them in the middle of a write (a temporary file was left behind, "
-                                "and removed)")
+  tally.notes << QStringLiteral(
+                     "%1 kills, %2 of them in the middle of a write (a temporary file was left behind, "
+                     "and removed)")
                      .arg(tally.faults)
                      .arg(temporaries);
   return tally;

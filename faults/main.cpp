@@ -20,9 +20,12 @@ int main(int argc, char* argv[]) {
   QString fullFs, rootFolder;
   const QStringList args = QCoreApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (args[i] == QStringLiteral("--kills") && i + 1 < args.size()) kills = args[++i].toInt();
-    else if (args[i] == QStringLiteral("--full-fs") && i + 1 < args.size()) fullFs = args[++i];
-    else if (args[i] == QStringLiteral("--root") && i + 1 < args.size()) rootFolder = args[++i];
+    if (args[i] == QStringLiteral("--kills") && i + 1 < args.size())
+      kills = args[++i].toInt();
+    else if (args[i] == QStringLiteral("--full-fs") && i + 1 < args.size())
+      fullFs = args[++i];
+    else if (args[i] == QStringLiteral("--root") && i + 1 < args.size())
+      rootFolder = args[++i];
     else {
       std::fprintf(stderr, "usage: carnea_faults [--kills N] [--full-fs DIR] [--root DIR]\n");
       return 2;

@@ -15,7 +15,9 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 Workbench::Workbench(const QString& rootFolder)
-    : root(rootFolder), doc(rootFolder + QStringLiteral("/doc")), sibling(rootFolder + QStringLiteral("/sibling")),
+    : root(rootFolder),
+      doc(rootFolder + QStringLiteral("/doc")),
+      sibling(rootFolder + QStringLiteral("/sibling")),
       outlinePath(rootFolder + QStringLiteral("/doc/doc.cne")) {
   QDir().mkpath(doc);
   QDir().mkpath(sibling);

@@ -13,7 +13,9 @@
 #include <QPushButton>
 
 // The pictures are compiled into this static library, which must register them.
-static void registerPictures() { Q_INIT_RESOURCE(icons); }
+static void registerPictures() {
+  Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 

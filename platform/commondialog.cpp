@@ -8,9 +8,13 @@ bool CommonDialog::confirmFile(const std::optional<QString>& chosen) {
   return true;
 }
 
-bool CommonDialog::ShowOpen() { return confirmFile(prompts_.openFileName(Filter)); }
+bool CommonDialog::ShowOpen() {
+  return confirmFile(prompts_.openFileName(Filter));
+}
 
-bool CommonDialog::ShowSave() { return confirmFile(prompts_.saveFileName(Filter)); }
+bool CommonDialog::ShowSave() {
+  return confirmFile(prompts_.saveFileName(Filter));
+}
 
 bool CommonDialog::ShowColor() {
   const std::optional<quint32> chosen = prompts_.chooseColor(Color);

@@ -212,11 +212,15 @@ QString Cp932::asPlainText(QStringView text) {
 
 QString Cp932::describeCharacter(char32_t character) {
   const QString hex = QString::number(static_cast<uint>(character), 16).toUpper().rightJustified(4, u'0');
-  const bool printable = character >= 0x20 && character != 0x7F && !(character >= 0xD800 && character <= 0xDFFF) &&
-                         character <= 0x10FFFF;
+  const bool printable =
+      character >= 0x20 && character != 0x7F && !(character >= 0xD800 && character <= 0xDFFF) && character <= 0x10FFFF;
   const QString shown = printable ? QString::fromUcs4(&character, 1) : QString();
   return printable ? QStringLiteral("「%1」(U+%2)").arg(shown, hex) : QStringLiteral("U+%1").arg(hex);
 }
 
-int Cp932::roundTripCount() { return kRoundTripCount; }
-int Cp932::decodeOnlyCount() { return kDecodeOnlyCount; }
+int Cp932::roundTripCount() {
+  return kRoundTripCount;
+}
+int Cp932::decodeOnlyCount() {
+  return kDecodeOnlyCount;
+}

@@ -20,9 +20,9 @@ struct Cp932Decoded {
 // never replaced by a look-alike or a default character: the encoding stops
 // and names the first such character and its place in the text.
 struct Cp932Encoded {
-  QByteArray bytes;                 // empty when encoding failed
-  qsizetype badIndex = -1;          // UTF-16 index of the first unrepresentable character
-  char32_t badCharacter = 0;        // that character (a lone surrogate stands for itself)
+  QByteArray bytes;           // empty when encoding failed
+  qsizetype badIndex = -1;    // UTF-16 index of the first unrepresentable character
+  char32_t badCharacter = 0;  // that character (a lone surrogate stands for itself)
   bool ok() const { return badIndex < 0; }
 };
 

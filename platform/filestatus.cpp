@@ -95,9 +95,10 @@ QString FileStatus::message() const {
   case FileFailure::DeleteFailed:
     return withReason(QStringLiteral("ファイル「%1」を削除できませんでした。").arg(name), detail);
   case FileFailure::Damaged:
-    return QStringLiteral("ファイル「%1」の一部が壊れていました（%2 バイト目から）。"
-                          "読み取れなかったバイトは「\uFFFD」の印で表示しています。"
-                          "その部分は、消さない限り元のバイトのまま保存されます。")
+    return QStringLiteral(
+               "ファイル「%1」の一部が壊れていました（%2 バイト目から）。"
+               "読み取れなかったバイトは「\uFFFD」の印で表示しています。"
+               "その部分は、消さない限り元のバイトのまま保存されます。")
         .arg(name)
         .arg(position + 1);
   case FileFailure::TooLong:

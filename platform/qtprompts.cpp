@@ -20,7 +20,9 @@ QString shown(const QString& text) {
 
 }  // namespace
 
-void QtPrompts::inform(const QString& text) { informTitled(text, kProgramTitle); }
+void QtPrompts::inform(const QString& text) {
+  informTitled(text, kProgramTitle);
+}
 
 void QtPrompts::informTitled(const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::NoIcon, caption, shown(text), QMessageBox::Ok, parent_);
@@ -55,7 +57,7 @@ QStringList QtPrompts::nameFilters(const QString& filter) {
     if (description.isEmpty() && pattern.isEmpty()) continue;
     // Qt reads the patterns from the parentheses at the end of a filter.
     filters << (description.endsWith(u'(' + pattern + u')') ? description
-                                                           : QStringLiteral("%1 (%2)").arg(description, pattern));
+                                                            : QStringLiteral("%1 (%2)").arg(description, pattern));
   }
   return filters;
 }
@@ -75,9 +77,13 @@ std::optional<QString> QtPrompts::fileName(const QString& filter, bool save) {
   return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtPrompts::openFileName(const QString& filter) { return fileName(filter, false); }
+std::optional<QString> QtPrompts::openFileName(const QString& filter) {
+  return fileName(filter, false);
+}
 
-std::optional<QString> QtPrompts::saveFileName(const QString& filter) { return fileName(filter, true); }
+std::optional<QString> QtPrompts::saveFileName(const QString& filter) {
+  return fileName(filter, true);
+}
 
 std::optional<quint32> QtPrompts::chooseColor(quint32 initial) {
   // Colour values are 0x00BBGGRR, red in the low byte.

@@ -14,8 +14,15 @@ constexpr qsizetype kMaxNameBytes = 255;
 bool isForbidden(char16_t c) {
   if (c < 0x20) return true;
   switch (c) {
-  case u'\\': case u'/': case u':': case u'*': case u'?':
-  case u'"': case u'<': case u'>': case u'|':
+  case u'\\':
+  case u'/':
+  case u':':
+  case u'*':
+  case u'?':
+  case u'"':
+  case u'<':
+  case u'>':
+  case u'|':
     return true;
   default:
     return false;
@@ -115,15 +122,17 @@ QString SectionNameCheck::message() const {
       if (!shown.isEmpty()) shown += u' ';
       shown += c.unicode() < 0x20 ? QStringLiteral("制御文字") : QString(c);
     }
-    return QStringLiteral("項目名に使えない文字が含まれています：%1\n"
-                          "項目名はファイル名になるため、\\ / : * ? \" < > | と制御文字は使えません。")
+    return QStringLiteral(
+               "項目名に使えない文字が含まれています：%1\n"
+               "項目名はファイル名になるため、\\ / : * ? \" < > | と制御文字は使えません。")
         .arg(shown);
   }
   case DotName:
     return QStringLiteral("「%1」は項目名に使えません。").arg(offending);
   case ReservedDeviceName:
-    return QStringLiteral("「%1」は Windows が機器の名前として予約しているため、項目名に使えません"
-                          "（CON、PRN、AUX、NUL、COM1～COM9、LPT1～LPT9 など。拡張子を付けても使えません）。")
+    return QStringLiteral(
+               "「%1」は Windows が機器の名前として予約しているため、項目名に使えません"
+               "（CON、PRN、AUX、NUL、COM1～COM9、LPT1～LPT9 など。拡張子を付けても使えません）。")
         .arg(offending);
   case TrailingDotOrSpace:
     return QStringLiteral("項目名の最後にピリオド（.）や半角スペースは使えません。");
@@ -133,10 +142,12 @@ QString SectionNameCheck::message() const {
     return QStringLiteral("項目名に保存できない文字が含まれています：%1\n別の文字に置き換えてください。")
         .arg(offending);
   case DamagedBytes:
-    return QStringLiteral("この項目名には読み取れないバイトが含まれているため、本文ファイルの名前に使えません。"
-                          "「目次名の変更」で項目名を付け直してください。");
+    return QStringLiteral(
+        "この項目名には読み取れないバイトが含まれているため、本文ファイルの名前に使えません。"
+        "「目次名の変更」で項目名を付け直してください。");
   case ReservedFileName:
-    return QStringLiteral("「%1」は目次ファイル、バックアップファイルまたはロックファイルの名前のため、項目名に使えません。")
+    return QStringLiteral(
+               "「%1」は目次ファイル、バックアップファイルまたはロックファイルの名前のため、項目名に使えません。")
         .arg(offending);
   }
   return {};

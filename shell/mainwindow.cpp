@@ -1,16 +1,16 @@
 #include "mainwindow.h"
 
+#include "appearance.h"
 #include "editorbox.h"
 #include "outlinedialogs.h"
-#include "appearance.h"
 #include "outlinewindow.h"
 #include "plaintextexport.h"
 #include "recoverykeeper.h"
 #include "screenplace.h"
 #include "settingsfile.h"
 #include "systemcolours.h"
-#include "versiondialog.h"
 #include "twips.h"
+#include "versiondialog.h"
 #include "windowplacement.h"
 
 #include <QApplication>
@@ -18,8 +18,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QScreen>
-#include <QTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
@@ -27,6 +25,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -156,16 +156,21 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   session.checkFront = [this] { mokuji->chkFront->setChecked(true); };
 }
 
-frmMain::~frmMain() { delete mokuji; }
+frmMain::~frmMain() {
+  delete mokuji;
+}
 
-QString frmMain::tutorialFolder() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/tutorial"); }
+QString frmMain::tutorialFolder() const {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/tutorial");
+}
 
 void frmMain::buildToolbar(QWidget* area) {
   Line1 = greyLine(area);
   Line2 = greyLine(area);
   Line1->setGeometry(0, 0, twipsToPixels(4020), 1);
   Line2->setGeometry(0, twipsToPixels(kToolbarBottom), twipsToPixels(4020), 1);
-  for (const int x : {2160, 3540, 4500, 5040}) greyLine(area)->setGeometry(twipsToPixels(x), 0, 1, twipsToPixels(kToolbarBottom));
+  for (const int x : {2160, 3540, 4500, 5040})
+    greyLine(area)->setGeometry(twipsToPixels(x), 0, 1, twipsToPixels(kToolbarBottom));
 
   for (int i = 0; i < CommandCount; ++i) {
     const CommandRow& row = kCommands[i];
@@ -255,8 +260,7 @@ bool frmMain::ArrangeMainWindow() {
   // A minimised window is far lower than the editor's margin.
   const int outerHeight = isMinimized() ? 0 : pixelsToTwips(outer.height());
   const QRect editor = txtMain->geometry();
-  const Arrangement a =
-      arrange(outerWidth, outerHeight, pixelsToTwips(editor.width()), pixelsToTwips(editor.height()));
+  const Arrangement a = arrange(outerWidth, outerHeight, pixelsToTwips(editor.width()), pixelsToTwips(editor.height()));
   txtMain->resize(twipsToPixels(a.editorWidth), twipsToPixels(a.editorHeight));
   if (!a.ok) {
     mokuji->showMinimized();
@@ -289,7 +293,9 @@ int frmMain::visibleHoverLabel() const {
   return -1;
 }
 
-QPoint frmMain::hoverLabelPlace(int command) const { return labelPlaces_[command]; }
+QPoint frmMain::hoverLabelPlace(int command) const {
+  return labelPlaces_[command];
+}
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
@@ -387,12 +393,17 @@ void frmMain::chooseColour(qint32& colour) {
   applyColours();
 }
 
-void frmMain::ChooseBackColor() { chooseColour(backColor_); }
+void frmMain::ChooseBackColor() {
+  chooseColour(backColor_);
+}
 
-void frmMain::ChooseTextColor() { chooseColour(textColor_); }
+void frmMain::ChooseTextColor() {
+  chooseColour(textColor_);
+}
 
 void frmMain::AskFontSize() {
-  const std::optional<QString> answer = prompts_.input(QStringLiteral("フォントサイズを入力して下さい"), QString(), QString());
+  const std::optional<QString> answer =
+      prompts_.input(QStringLiteral("フォントサイズを入力して下さい"), QString(), QString());
   const std::optional<int> size = FontSizeFromAnswer(answer.value_or(QString()));
   // A size the text box cannot take (0 or less) leaves the size as it was.
   if (!size || *size <= 0) return;

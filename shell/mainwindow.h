@@ -24,8 +24,17 @@ class frmMain : public QMainWindow {
 public:
   // The commands of the toolbar and the menus, in toolbar order.
   enum class Command {
-    NewDocument, OpenDocument, SaveDocument, ExportPlainText, StoreDisplaySettings,
-    ChooseBackColor, ChooseTextColor, AskFontSize, ShowOutlineWindow, ShowCharacterCount, VersionDialog,
+    NewDocument,
+    OpenDocument,
+    SaveDocument,
+    ExportPlainText,
+    StoreDisplaySettings,
+    ChooseBackColor,
+    ChooseTextColor,
+    AskFontSize,
+    ShowOutlineWindow,
+    ShowCharacterCount,
+    VersionDialog,
   };
   static constexpr int CommandCount = 11;
 

@@ -12,8 +12,13 @@
 
 RecoveryKeeper::RecoveryKeeper(EditorBox& editor, DocumentSession& session, OutlineList& outline, Prompts& prompts,
                                QObject* parent)
-    : QObject(parent), folder(RecoveryFolder()), editor_(editor), session_(session), outline_(outline),
-      prompts_(prompts), timer_(new QTimer(this)) {
+    : QObject(parent),
+      folder(RecoveryFolder()),
+      editor_(editor),
+      session_(session),
+      outline_(outline),
+      prompts_(prompts),
+      timer_(new QTimer(this)) {
   timer_->setSingleShot(true);
   timer_->setInterval(3000);
   connect(timer_, &QTimer::timeout, this, &RecoveryKeeper::keep);
@@ -30,7 +35,9 @@ QString RecoveryKeeper::copyPath() const {
   return document.isEmpty() ? QString() : RecoveryFilePath(folder, document);
 }
 
-bool RecoveryKeeper::holdsDocument() const { return !session_.CD.FileName.isEmpty() && session_.lock().held(); }
+bool RecoveryKeeper::holdsDocument() const {
+  return !session_.CD.FileName.isEmpty() && session_.lock().held();
+}
 
 void RecoveryKeeper::keep() {
   timer_->stop();

@@ -85,7 +85,8 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWi
 
   Label1 = textLabel(this, "Label1", QStringLiteral("カルネア"), wizardFont(48, true), twipsPoint(600, 480),
                      Qt::AlignHCenter);
-  Label4 = textLabel(this, "Label4", QStringLiteral("Ver" CARNEA_DISPLAY_VERSION), wizardFont(9.75), twipsPoint(5280, 1260));
+  Label4 =
+      textLabel(this, "Label4", QStringLiteral("Ver" CARNEA_DISPLAY_VERSION), wizardFont(9.75), twipsPoint(5280, 1260));
 
   Frame1 = new QGroupBox(QStringLiteral("「カルネア」開始ウィザード"), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));

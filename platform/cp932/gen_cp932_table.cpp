@@ -41,7 +41,9 @@ struct Duplicate {
   }
 };
 
-bool isLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLeadByte(unsigned b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 [[noreturn]] void fail(const std::string& why, int line) {
   std::cerr << "gen_cp932_table: line " << line << ": " << why << '\n';

@@ -87,9 +87,8 @@ TEST_F(Crafted, HostileSectionFiles) {
     FileFailure failure;
     const char* text;
   } cases[] = {
-      {"one", FileFailure::Damaged, ""},     {"past", FileFailure::Damaged, "A"},
-      {"huge", FileFailure::None, "abc"},    {"sub", FileFailure::NotAFile, ""},
-      {"link", FileFailure::NotAFile, ""},
+      {"one", FileFailure::Damaged, ""},  {"past", FileFailure::Damaged, "A"}, {"huge", FileFailure::None, "abc"},
+      {"sub", FileFailure::NotAFile, ""}, {"link", FileFailure::NotAFile, ""},
   };
   for (const Case& c : cases) {
     SectionRecord record;

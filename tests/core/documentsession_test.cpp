@@ -8,9 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QProcess>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,9 +119,10 @@ TEST_F(Session, AFailedSaveKeepsTheTextAndTheSection) {
   EXPECT_EQ(outline.selectedIndex(), 0);
   EXPECT_EQ(section("序論"), "はじめに");
   ASSERT_EQ(prompts.log.size(), 1);
-  EXPECT_EQ(prompts.log[0], "inform: 「序論」の本文を保存できなかったため、項目を切り替えませんでした。\n"
-                            "「😀」(U+1F600) は保存できない文字です（「序論」の 3 文字目）。別の文字に置き換えてください。\n"
-                            "書いた文章は編集欄に残っています。");
+  EXPECT_EQ(prompts.log[0],
+            "inform: 「序論」の本文を保存できなかったため、項目を切り替えませんでした。\n"
+            "「😀」(U+1F600) は保存できない文字です（「序論」の 3 文字目）。別の文字に置き換えてください。\n"
+            "書いた文章は編集欄に残っています。");
 }
 
 // The switch and the exit refuse with every character to replace, and
@@ -154,7 +155,8 @@ TEST_F(Session, AFailedReadSavesFirstThenEmptiesEditorAndCurrentSection) {
   EXPECT_EQ(section("序論"), "保存される");
   EXPECT_EQ(editor.value, "");
   EXPECT_EQ(session.CurrentSection, "");
-  EXPECT_EQ(prompts.log, QStringList{"inform: 「結論」の本文を読み込めませんでした。\nファイル「結論」が見つかりません。"});
+  EXPECT_EQ(prompts.log,
+            QStringList{"inform: 「結論」の本文を読み込めませんでした。\nファイル「結論」が見つかりません。"});
   EXPECT_FALSE(QFile::exists(doc + "/結論"));
 
   // A damaged file opens with what is there, and says so.
@@ -181,9 +183,10 @@ TEST_F(Session, NewAsksEmptiesCreatesAndBringsTheOutlineToTheFront) {
   prompts.log.clear();
   prompts.yes().file(other + "/new.cne");
   session.NewDocument();
-  EXPECT_EQ(prompts.log, (QStringList{"ask: 編集中の文章は破棄されます。よろしいですか？",
-                                      "inform: 新しい文書用のフォルダを作成し、新規ファイルの名前を設定していください。",
-                                      "save: カルネアファイル(*.CNE)|*.CNE|"}));
+  EXPECT_EQ(prompts.log,
+            (QStringList{"ask: 編集中の文章は破棄されます。よろしいですか？",
+                         "inform: 新しい文書用のフォルダを作成し、新規ファイルの名前を設定していください。",
+                         "save: カルネアファイル(*.CNE)|*.CNE|"}));
   EXPECT_EQ(outline.count(), 0);
   EXPECT_EQ(editor.value, "");
   EXPECT_EQ(session.CurrentSection, "");
@@ -205,8 +208,9 @@ TEST_F(Session, NewOrOpenWithAnEmptyOutlineAskNothingAndCancelStopsQuietly) {
   EXPECT_EQ(editor.value, "残る");
   prompts.cancel();
   session.OpenDocument();
-  EXPECT_EQ(prompts.log, (QStringList{"inform: 新しい文書用のフォルダを作成し、新規ファイルの名前を設定していください。",
-                                      "save: カルネアファイル(*.CNE)|*.CNE|", "open: カルネアファイル(*.CNE)|*.CNE|"}));
+  EXPECT_EQ(prompts.log,
+            (QStringList{"inform: 新しい文書用のフォルダを作成し、新規ファイルの名前を設定していください。",
+                         "save: カルネアファイル(*.CNE)|*.CNE|", "open: カルネアファイル(*.CNE)|*.CNE|"}));
   EXPECT_EQ(QDir::currentPath(), doc);
 }
 
@@ -301,9 +305,10 @@ TEST_F(Session, ExitRefusesWhereSomethingWouldBeLost) {
   prompts.yes().cancel();
   prompts.log.clear();
   EXPECT_FALSE(session.ExitProgram());
-  EXPECT_EQ(prompts.log.mid(1), (QStringList{
-      "inform: 目次の保存先がまだ決まっていません。保存するファイルの名前を設定してください。",
-      "save: カルネアファイル(*.CNE)|*.CNE|", "inform: 保存先が選ばれなかったため、終了を取り消しました。"}));
+  EXPECT_EQ(prompts.log.mid(1),
+            (QStringList{"inform: 目次の保存先がまだ決まっていません。保存するファイルの名前を設定してください。",
+                         "save: カルネアファイル(*.CNE)|*.CNE|",
+                         "inform: 保存先が選ばれなかったため、終了を取り消しました。"}));
 
   // An outline that cannot be written refuses the close with a message.
   cd.FileName = root.filePath("missing-folder/doc.cne");
@@ -338,7 +343,8 @@ TEST_F(Session, ASecondCopyIsWarnedByTheLockAndMayOpenAnyway) {
   session.OpenDocument();
   ASSERT_EQ(prompts.log.size(), 2);
   EXPECT_TRUE(prompts.log[1].startsWith("ask: この文書は、ほかのカルネアで開かれています。\nロックファイル："));
-  EXPECT_TRUE(prompts.log[1].contains("CNE_Lock_File.LCK（プロセス " + QString::number(QCoreApplication::applicationPid())));
+  EXPECT_TRUE(
+      prompts.log[1].contains("CNE_Lock_File.LCK（プロセス " + QString::number(QCoreApplication::applicationPid())));
   EXPECT_EQ(outline.count(), 0);
   EXPECT_EQ(cd.FileName, doc + "/doc.cne");
 
@@ -455,9 +461,15 @@ TEST_F(Session, ADocumentCommandMovesTheDocumentWhollyOrNotAtAll) {
     if (c.lock == Lock::HeldNo) prompts.no();
     prompts.questions.clear();
     switch (c.command) {
-    case Command::New: session.NewDocument(); break;
-    case Command::Open: session.OpenDocument(); break;
-    case Command::Save: session.SaveDocument(); break;
+    case Command::New:
+      session.NewDocument();
+      break;
+    case Command::Open:
+      session.OpenDocument();
+      break;
+    case Command::Save:
+      session.SaveDocument();
+      break;
     case Command::Tutorial:
       session.OpenTutorial(c.lock == Lock::Cancelled ? place.filePath("missing") : folder);
       break;

@@ -35,7 +35,8 @@ TEST(EntryText, BuildAndParse) {
     EXPECT_EQ(parts.name, c.parsedName) << c.entryText.toStdString();
   }
   // The mark is U+2026, two bytes 81 63 in the files.
-  EXPECT_EQ(BuildEntryText(1, u"A"), QString::fromUtf8("\xE2\x80\xA6" "A"));
+  EXPECT_EQ(BuildEntryText(1, u"A"), QString::fromUtf8("\xE2\x80\xA6"
+                                                       "A"));
 }
 
 TEST(EntryText, UsedIsAnExactWholeTextMatch) {
@@ -46,8 +47,8 @@ TEST(EntryText, UsedIsAnExactWholeTextMatch) {
     bool used;
   } cases[] = {
       {QStringLiteral("序論"), true},
-      {QStringLiteral("…序論"), false},   // same name, other level
-      {QStringLiteral("…方法"), true},    // the entry itself counts
+      {QStringLiteral("…序論"), false},  // same name, other level
+      {QStringLiteral("…方法"), true},   // the entry itself counts
       {QStringLiteral("方法"), false},
       {QStringLiteral("……方法"), false},
       {QStringLiteral("introduction"), false},  // case counts

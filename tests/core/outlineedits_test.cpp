@@ -1,7 +1,7 @@
+#include "outlineedits.h"
 #include "documentsession.h"
 #include "editor.h"
 #include "movevalues.h"
-#include "outlineedits.h"
 #include "outlinefile.h"
 #include "outlinelist.h"
 #include "scriptedprompts.h"
@@ -75,9 +75,9 @@ TEST(LevelBox, ArrowsAndParsing) {
     QString box, up, down;
     bool valid;
   } cases[] = {
-      {"0", "1", "0", true}, {"1", "2", "0", true}, {"12", "13", "11", true}, {" 3 ", "4", "2", true},
-      {"", "", "", false},   {"-1", "-1", "-1", false}, {"1.5", "1.5", "1.5", false}, {"abc", "abc", "abc", false},
-      {"２", "２", "２", false},
+      {"0", "1", "0", true},        {"1", "2", "0", true},        {"12", "13", "11", true},
+      {" 3 ", "4", "2", true},      {"", "", "", false},          {"-1", "-1", "-1", false},
+      {"1.5", "1.5", "1.5", false}, {"abc", "abc", "abc", false}, {"２", "２", "２", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LevelUp(c.box), c.up) << c.box.toStdString();
@@ -106,12 +106,15 @@ TEST_F(Edits, AddPlacesAfterTheSelectionAndRefusesUsedOrUnfitNames) {
   EXPECT_FALSE(edits.AddEntry("0", "a/b"));
   EXPECT_FALSE(edits.AddEntry("0", "DOC.CNE"));
   EXPECT_FALSE(edits.AddEntry("300", "深すぎ"));
-  EXPECT_EQ(prompts.log, (QStringList{
-      "inform: すでに使われている項目名です。別の名前を設定してください。", "inform: 目次名を入力してください",
-      "inform: 階層には 0 以上の整数を入力してください。",
-      "inform: 項目名に使えない文字が含まれています：/\n項目名はファイル名になるため、\\ / : * ? \" < > | と制御文字は使えません。",
-      "inform: 「DOC.CNE」は目次ファイル、バックアップファイルまたはロックファイルの名前のため、項目名に使えません。",
-      "inform: 項目名が長すぎます。ファイル名にできるのは 255 バイト（255 文字）までです。"}));
+  EXPECT_EQ(prompts.log,
+            (QStringList{
+                "inform: すでに使われている項目名です。別の名前を設定してください。",
+                "inform: 目次名を入力してください", "inform: 階層には 0 以上の整数を入力してください。",
+                "inform: 項目名に使えない文字が含まれています：/\n項目名はファイル名になるため、\\ / : * ? \" < > | "
+                "と制御文字は使えません。",
+                "inform: "
+                "「DOC.CNE」は目次ファイル、バックアップファイルまたはロックファイルの名前のため、項目名に使えません。",
+                "inform: 項目名が長すぎます。ファイル名にできるのは 255 バイト（255 文字）までです。"}));
   EXPECT_EQ(outline.count(), 4);
   EXPECT_FALSE(QFile::exists(doc + "/a"));
 }
@@ -156,8 +159,9 @@ TEST_F(Edits, DeleteSavesOtherTextFirstAndSaysWhenNothingIsSelected) {
   EXPECT_EQ(outline.texts(), QStringList{"C"});
   outline.select(-1);
   EXPECT_TRUE(edits.DeleteSelected());
-  EXPECT_EQ(prompts.log, (QStringList{"ask: やり直しできません。よろしいですか？",
-                                      "inform: 削除する項目が選ばれていません。目次ウィンドーで項目を選んでください。"}));
+  EXPECT_EQ(prompts.log,
+            (QStringList{"ask: やり直しできません。よろしいですか？",
+                         "inform: 削除する項目が選ばれていません。目次ウィンドーで項目を選んでください。"}));
   EXPECT_EQ(outline.texts(), QStringList{"C"});
 
   // A missing section file still lets the entry go.
@@ -260,7 +264,8 @@ TEST_F(Edits, Rename) {
   WriteSectionFile("……方法", QString(40, u'x'));
   EXPECT_TRUE(edits.ExecuteRename("方法", "2"));
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "……方法", "…結論"}));
-  EXPECT_EQ(toHex(readFileBytes(doc + "/……方法")), "0C 00 81 63 95 FB 96 40 82 CC 96 7B 95 B6");  // "…方法の本文", nothing behind
+  EXPECT_EQ(toHex(readFileBytes(doc + "/……方法")),
+            "0C 00 81 63 95 FB 96 40 82 CC 96 7B 95 B6");  // "…方法の本文", nothing behind
   EXPECT_FALSE(QFile::exists(doc + "/…方法"));
   EXPECT_EQ(onDisk(), outline.texts());
   EXPECT_EQ(moveValues().SourceEntry, "");

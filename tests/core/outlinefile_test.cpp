@@ -33,13 +33,13 @@ TEST_F(OutlineFile, LineEnds) {
   } cases[] = {
       {"", {}},
       {"41 0D 0A 81 63 42 0D 0A", {"A", "…B"}},
-      {"41 0D 0A 42", {"A", "B"}},                       // last line without line end
-      {"41 0D 0A 0D 0A 42 0D 0A", {"A", "", "B"}},       // empty line in the middle
-      {"41 0D 0A 41 0D 0A", {"A", "A"}},                 // repeated lines stay
+      {"41 0D 0A 42", {"A", "B"}},                  // last line without line end
+      {"41 0D 0A 0D 0A 42 0D 0A", {"A", "", "B"}},  // empty line in the middle
+      {"41 0D 0A 41 0D 0A", {"A", "A"}},            // repeated lines stay
       {"0D 0A", {""}},
       {"41 0A 42 0D 43 0D 0A 44", {"A", "B", "C", "D"}},  // lone LF and lone CR end lines too
       {"41 0D 0D 0A 42", {"A", "", "B"}},
-      {"41 0A 0D 42", {"A", "", "B"}},                    // LF CR is two line ends
+      {"41 0A 0D 42", {"A", "", "B"}},  // LF CR is two line ends
       {"81 63 81 63 0D 0A", {"……"}},
   };
   for (const Case& c : cases) {

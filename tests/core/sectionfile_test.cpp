@@ -292,9 +292,14 @@ TEST_F(SectionFile, InvalidNamesFailBeforeAnyFileIsTouched) {
   writeFileBytes(file("thesis.cne"), "A\r\n");
   writeFileBytes(file("ok"), fromHex("01 00 41"));
   const QString outside = snapshotFolder(root.path());
-  const QString names[] = {QStringLiteral("../x"), QStringLiteral("../sibling/x"), QStringLiteral("/etc/passwd"),
-                           QStringLiteral("CON"),  QStringLiteral("thesis.CNE"),   QStringLiteral("CNE_BackUp_File.BUP"),
-                           QString(),              QStringLiteral("..")};
+  const QString names[] = {QStringLiteral("../x"),
+                           QStringLiteral("../sibling/x"),
+                           QStringLiteral("/etc/passwd"),
+                           QStringLiteral("CON"),
+                           QStringLiteral("thesis.CNE"),
+                           QStringLiteral("CNE_BackUp_File.BUP"),
+                           QString(),
+                           QStringLiteral("..")};
   for (const QString& name : names) {
     SectionRecord record;
     EXPECT_EQ(ReadSectionFile(name, record, doc).failure, FileFailure::InvalidName) << name.toStdString();

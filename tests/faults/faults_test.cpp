@@ -139,8 +139,7 @@ TEST_F(FaultCampaigns, ExportFollowsNoLinkAndWaitsForNoPipe) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(temp.filePath("doc/fifo")).constData(), 0644), 0);
   for (const char* entry : {"link", "fifo"}) {
     writeFileBytes(temp.filePath("doc/doc.cne"), QByteArray("fine\r\n") + entry + "\r\n");
-    const ExportResult result =
-        ExportSections(temp.filePath("doc/doc.cne"), temp.filePath("out.txt"), ExportOptions{});
+    const ExportResult result = ExportSections(temp.filePath("doc/doc.cne"), temp.filePath("out.txt"), ExportOptions{});
     EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Section) << entry;
     EXPECT_EQ(result.entryText, QString::fromLatin1(entry));
     EXPECT_FALSE(readFileBytes(temp.filePath("out.txt")).contains("out!!")) << entry;

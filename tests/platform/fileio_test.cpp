@@ -97,8 +97,8 @@ TEST_F(FileIo, LongNamesReplaceAgainAndKeepTheirMode) {
   QFile::setPermissions(longName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
   ASSERT_TRUE(replaceFileAtomically(longName, "second").ok());
   EXPECT_EQ(readFileBytes(longName), "second");
-  const auto modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                        QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  const auto modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
   EXPECT_EQ(QFile::permissions(longName) & modeBits, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

@@ -166,7 +166,6 @@ TEST_F(EditorBoxTest, TheClipboardKeepsTheBytesWithinTheProgram) {
   EXPECT_FALSE(Cp932::canEncode(box.text()));
 }
 
-
 // The eight characters on which a Linux input method and Windows code page
 // 932 read the same codes differently, as each path brings them.
 const QString kJisTyped = QStringLiteral("〜‖−¢£¬—¦");

@@ -1,13 +1,13 @@
 #include "mainwindow.h"
-#include "editorbox.h"
-#include "outlinewindow.h"
-#include "scriptedprompts.h"
-#include "twips.h"
 #include "appearance.h"
 #include "cp932.h"
+#include "editorbox.h"
+#include "outlinewindow.h"
 #include "recoverykeeper.h"
+#include "scriptedprompts.h"
 #include "sectionfile.h"
 #include "testsupport.h"
+#include "twips.h"
 
 #include <QDir>
 
@@ -274,8 +274,8 @@ TEST_F(MainWindow, StoresTheDisplaySettings) {
   EXPECT_TRUE(bytes.startsWith(cp932Lines({"背景色:-2147483643", "文字色:-2147483640"}))) << toHex(bytes.left(40));
   EXPECT_EQ(bytes.count("\r\n"), 11);
   const QRect frame = window.frameGeometry();
-  EXPECT_TRUE(bytes.endsWith(cp932Lines({"主の幅:" + QString::number(frame.width() * 15),
-                                         "主の高:" + QString::number(frame.height() * 15)})));
+  EXPECT_TRUE(bytes.endsWith(
+      cp932Lines({"主の幅:" + QString::number(frame.width() * 15), "主の高:" + QString::number(frame.height() * 15)})));
 }
 
 // A quick click on another entry while a word is still being composed: the

@@ -4,8 +4,8 @@
 
 #include "editorbox.h"
 #include "mainwindow.h"
-#include "recoverykeeper.h"
 #include "outlinewindow.h"
+#include "recoverykeeper.h"
 #include "scriptedprompts.h"
 
 #include <QApplication>

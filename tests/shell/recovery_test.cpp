@@ -1,8 +1,8 @@
 #include "editorbox.h"
 #include "mainwindow.h"
-#include "recoverykeeper.h"
 #include "outlinewindow.h"
 #include "recoveryfile.h"
+#include "recoverykeeper.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
 #include "testsupport.h"
@@ -62,9 +62,10 @@ TEST(Recovery, TextTypedBeforeAKillIsOfferedBackAtTheNextStart) {
   const QString previous = QDir::currentPath();
   prompts.file(doc + "/doc.cne").yes();
   window.runCommand(frmMain::Command::OpenDocument);
-  EXPECT_EQ(prompts.log, (QStringList{"open: カルネアファイル(*.CNE)|*.CNE|",
-                                      "ask: 前回カルネアが正しく終了しなかったため、「A」の文章が保存されずに残っています。\n"
-                                      "編集欄に戻しますか？"}));
+  EXPECT_EQ(prompts.log,
+            (QStringList{"open: カルネアファイル(*.CNE)|*.CNE|",
+                         "ask: 前回カルネアが正しく終了しなかったため、「A」の文章が保存されずに残っています。\n"
+                         "編集欄に戻しますか？"}));
   EXPECT_EQ(window.txtMain->text(), "typed after the switch元の本文");
   EXPECT_EQ(window.session.CurrentSection, "A");
   EXPECT_EQ(window.mokuji->selectedIndex(), 0);

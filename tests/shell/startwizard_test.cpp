@@ -27,7 +27,6 @@ static void PrintTo(StartChoice choice, std::ostream* os) {
 
 namespace {
 
-
 QWidget* control(const frmStart& wizard, const char* name) {
   auto* widget = wizard.findChild<QWidget*>(QLatin1String(name));
   EXPECT_NE(widget, nullptr) << "no control " << name;

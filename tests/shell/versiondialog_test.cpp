@@ -31,7 +31,6 @@
 
 namespace {
 
-
 template <typename T = QWidget>
 T* control(const QWidget& dialog, const char* name) {
   auto* widget = dialog.findChild<T*>(QLatin1String(name));

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
-QByteArray fromHex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+QByteArray fromHex(const char* hex) {
+  return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
 
-std::string toHex(const QByteArray& bytes) { return bytes.toHex(' ').toUpper().toStdString(); }
+std::string toHex(const QByteArray& bytes) {
+  return bytes.toHex(' ').toUpper().toStdString();
+}
 
 QString fromCodePoints(const QString& notation) {
   QString text;
@@ -58,12 +62,22 @@ QString snapshotFolder(const QString& path) {
   return lines.join(u'\n');
 }
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '[' << toHex(bytes) << ']'; }
+void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QByteArray& bytes, std::ostream* os) {
+  *os << '[' << toHex(bytes) << ']';
+}
 
-std::string text(QRect r) { return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString(); }
-std::string text(QPoint p) { return QString::asprintf("%d,%d", p.x(), p.y()).toStdString(); }
-std::string text(QSize s) { return QString::asprintf("%dx%d", s.width(), s.height()).toStdString(); }
+std::string text(QRect r) {
+  return QString::asprintf("%d,%d %dx%d", r.x(), r.y(), r.width(), r.height()).toStdString();
+}
+std::string text(QPoint p) {
+  return QString::asprintf("%d,%d", p.x(), p.y()).toStdString();
+}
+std::string text(QSize s) {
+  return QString::asprintf("%dx%d", s.width(), s.height()).toStdString();
+}
 
 WithoutAdministratorRights::WithoutAdministratorRights() {
   constexpr uid_t kNobody = 65534;
