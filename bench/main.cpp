@@ -48,6 +48,14 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"outline_rename_32767", {20, "ms"}},
     {"export_menu_32767x2KB", {1000, "ms"}},
     {"export_cli_32767x2KB", {1000, "ms"}},
+    {"count_section_65535B", {5, "ms"}},
+    {"count_document_32767x2KB", {500, "ms"}},
+    {"count_document_32767x2KB_reading_only", {0, "ms"}},
+    {"typing_65535B_while_counting", {0, "ms"}},
+    {"typing_65535B_while_counting_p99", {16, "ms"}},
+    {"find_all_32767x2KB", {500, "ms"}},
+    {"find_all_32767x2KB_every_sentence", {0, "ms"}},
+    {"replace_all_1000_in_1000", {2000, "ms"}},
 };
 
 // The figures measured at 1,024, 8,192 and 32,767 entries, whose growth is stated.

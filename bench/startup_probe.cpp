@@ -17,29 +17,31 @@
 //                      painted.
 //
 // The start takes the program's own steps (shell/startup.h) in the order of
-// shell/main.cpp; keep the two alike.
+// shell/main.cpp, and the tutorial choice runs as the program runs it
+// (shell/startdispatch.h); keep the two alike. Any message or question on the
+// way ends the probe with status 1: it would not be the start measured.
 
 #include "centreonscreen.h"
 #include "mainwindow.h"
 #include "outlinewindow.h"
-#include "qtprompts.h"
+#include "prompts.h"
+#include "startdispatch.h"
 #include "startup.h"
 #include "startwizard.h"
 #include "tutorialcopy.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 
 #include <unistd.h>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -68,6 +70,24 @@ public:
     }
     return false;
   }
+};
+
+[[noreturn]] void fail(const QString& what) {
+  std::fprintf(stderr, "unexpected at start: %s\n", what.toLocal8Bit().constData());
+  std::fflush(stderr);
+  _exit(1);
+}
+
+// The measured start shows no message and asks nothing.
+class NoPrompts : public Prompts {
+public:
+  void inform(const QString& text) override { fail(text); }
+  void informTitled(const QString& text, const QString&) override { fail(text); }
+  bool ask(const QString& text, Preferred) override { fail(text); }
+  std::optional<QString> input(const QString& prompt, const QString&, const QString&) override { fail(prompt); }
+  std::optional<QString> openFileName(const QString& filter) override { fail(filter); }
+  std::optional<QString> saveFileName(const QString& filter) override { fail(filter); }
+  std::optional<quint32> chooseColor(quint32) override { fail(QStringLiteral("colour")); }
 };
 
 // A left click on a control of the wizard, as the user's.
@@ -119,22 +139,18 @@ int program(int argc, char** argv, bool tutorial) {
 
   QTranslator qtTexts;
   installQtJapaneseTexts(qtTexts);
-  QtPrompts prompts;
+  NoPrompts prompts;
   frmMain main(prompts, QString::fromLocal8Bit(argv[3]));
-  prompts.setParent(&main);
   int shown = 0;
   probe.painted = [&](QObject*) {
     if (++shown == 2) leave(' ' + QByteArray::number(sinceChoice.nsecsElapsed()));
   };
   main.installEventFilter(&probe);
   main.mokuji->installEventFilter(&probe);
-  main.show();
-  const QString installed = QString::fromLocal8Bit(argv[2]);
-  const TutorialFolderChoice choice = chooseTutorialFolder(
-      installed, isProgramFolderWritable(installed), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-      QDateTime::currentDateTime());
-  if (!choice.error.isEmpty() || !choice.notice.isEmpty() || choice.folder.isEmpty()) return 1;
-  main.documentCommand([&main, &choice] { main.session.OpenTutorial(choice.folder); });
+  StartPlaces places = programStartPlaces();
+  places.tutorialFolder = QString::fromLocal8Bit(argv[2]);
+  places.tutorialFolderWritable = isProgramFolderWritable(places.tutorialFolder);
+  runStartChoice(StartChoice::Tutorial, main, prompts, places);
   return app.exec();
 }
 

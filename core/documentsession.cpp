@@ -2,7 +2,6 @@
 
 #include "editor.h"
 #include "fileio.h"
-#include "movevalues.h"
 #include "outlinefile.h"
 #include "outlinelist.h"
 #include "prompts.h"
@@ -177,9 +176,9 @@ void DocumentSession::NewDocument() {
     return;
   }
   if (asked) discardDocument();
-  moveValues().reset();
+  moves.reset();
   adoptDocument(std::move(*claimed));
-  if (checkFront) checkFront();
+  if (outlineFront_) outlineFront_->checkAlwaysInFront();
 }
 
 void DocumentSession::OpenDocument() {
@@ -196,7 +195,7 @@ void DocumentSession::OpenDocument() {
     return;
   }
   if (asked) discardDocument();
-  moveValues().reset();
+  moves.reset();
   adoptDocument(std::move(*claimed));
   showReadOutline(entries, read);
 }
@@ -242,13 +241,9 @@ bool DocumentSession::writeOutlineTo(const QString& path, const QString& fromFol
   const QString toFolder = QFileInfo(path).absolutePath();
   if (!fromFolder.isEmpty() && !sameFolder(fromFolder, toFolder))
     carrySections(fromFolder, toFolder, QFileInfo(path).fileName());
-  QByteArray bytes;
-  FileStatus status = EncodeOutline(outline_, bytes);
-  if (status.ok()) status = replaceFileAtomically(path, bytes);
   // The backup is byte for byte what was just written.
-  if (status.ok() && withBackup)
-    status = replaceFileAtomically(QDir(toFolder).filePath(QString::fromUtf16(kBackupFileName)), bytes);
-  if (!status.ok()) {
+  const QString backup = withBackup ? QDir(toFolder).filePath(QString::fromUtf16(kBackupFileName)) : QString();
+  if (const FileStatus status = WriteOutlineFile(path, outline_, backup); !status.ok()) {
     prompts_.inform(QStringLiteral("目次を保存できませんでした。\n%1").arg(status.message()));
     return false;
   }
@@ -265,7 +260,7 @@ void DocumentSession::SaveDocument() {
 }
 
 void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
-  if (checkFront) checkFront();
+  if (outlineFront_) outlineFront_->checkAlwaysInFront();
   const QString path = QDir(tutorialFolder).absoluteFilePath(QString::fromUtf16(kTutorialOutlineName));
   if (!QFileInfo(tutorialFolder).isDir() || !QFileInfo(path).isFile()) {
     prompts_.inform(DocumentTexts::kTutorialMissing);
@@ -284,13 +279,13 @@ void DocumentSession::OpenTutorial(const QString& tutorialFolder) {
 }
 
 bool DocumentSession::ExitProgram() {
-  if (!exitProgram()) return false;
+  if (!confirmAndSaveForExit()) return false;
   // The program ends: the document folder is free for the next copy.
   lock_.release();
   return true;
 }
 
-bool DocumentSession::exitProgram() {
+bool DocumentSession::confirmAndSaveForExit() {
   if (!prompts_.ask(DocumentTexts::kExitQuestion, Prompts::Preferred::Yes)) return false;
 
   if (!editor_.isEmpty()) {

@@ -4,10 +4,10 @@
 #include "documentfolder.h"
 #include "documentlock.h"
 #include "filestatus.h"
+#include "movevalues.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class Editor;
@@ -26,6 +26,17 @@ inline const QString kExitQuestion = QStringLiteral("終了します。よろし
 inline const QString kOutlineFilter = QStringLiteral("カルネアファイル(*.CNE)|*.CNE|");
 }  // namespace DocumentTexts
 
+// The outline window's always-in-front box, as the New and Tutorial commands
+// reach it: checking it brings the outline window up in front of all other
+// windows, exactly as the user's check does.
+class OutlineFront {
+public:
+  virtual void checkAlwaysInFront() = 0;
+
+protected:
+  ~OutlineFront() = default;
+};
+
 // The section being edited and the document commands: switching sections,
 // New, Open, Save, Tutorial and Exit. It reaches the outline list and the
 // editor through their interfaces and shows everything through Prompts, so
@@ -43,8 +54,13 @@ public:
   DocumentSession(OutlineList& outline, Editor& editor, Prompts& prompts, CommonDialog& cd)
       : outline_(outline), editor_(editor), prompts_(prompts), CD(cd) {}
 
-  // Checks the outline window's always-in-front box (New and Tutorial).
-  std::function<void()> checkFront;
+  // The outline window's always-in-front box, which New and Tutorial check;
+  // must outlive the session. Without one they leave the front as it is.
+  void setOutlineFront(OutlineFront* front) { outlineFront_ = front; }
+
+  // The pending move and the entry of a rename (movevalues.h). New and Open
+  // drop a pending move: its entries belong to the outline they replace.
+  MoveValues moves;
 
   // The entry text of the section whose text the editor holds.
   QString CurrentSection;
@@ -79,8 +95,10 @@ public:
   const DocumentLock& lock() const { return lock_; }
 
 private:
-  // ExitProgram up to the end of the program: the lock is given up after it.
-  bool exitProgram();
+  // ExitProgram up to the end of the program: asks the exit question, saves
+  // the current section and the outline; false leaves everything open. The
+  // lock is given up after it.
+  bool confirmAndSaveForExit();
   // A chosen outline file and the lock of its folder, taken while the open
   // document still holds its own.
   struct Claim {
@@ -117,6 +135,7 @@ private:
   Prompts& prompts_;
   DocumentFolder folder_;
   DocumentLock lock_;
+  OutlineFront* outlineFront_ = nullptr;
 
 public:
   CommonDialog& CD;

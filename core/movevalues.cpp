@@ -1,6 +1,5 @@
 #include "movevalues.h"
 
-MoveValues& moveValues() {
-  static MoveValues values;
-  return values;
+void MoveValues::reset() {
+  *this = MoveValues();
 }

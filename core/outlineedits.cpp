@@ -5,7 +5,6 @@
 #include "editor.h"
 #include "entrytext.h"
 #include "fileio.h"
-#include "movevalues.h"
 #include "outlinelist.h"
 #include "prompts.h"
 #include "sectionfile.h"
@@ -86,7 +85,7 @@ bool OutlineEdits::checkNewEntryText(const QString& entryText, const QString& us
 }
 
 bool OutlineEdits::sourceIsValid() {
-  const MoveValues& mv = moveValues();
+  const MoveValues& mv = session_.moves;
   return mv.SourceIndex >= 0 && mv.SourceIndex < outline_.count() && outline_.textAt(mv.SourceIndex) == mv.SourceEntry;
 }
 
@@ -185,7 +184,7 @@ bool OutlineEdits::StartMove() {
     prompts_.inform(OutlineTexts::kSelectFirst);
     return false;
   }
-  MoveValues& mv = moveValues();
+  MoveValues& mv = session_.moves;
   mv.PendingMove = 1;
   mv.SourceEntry = outline_.textAt(selected);
   mv.SourceIndex = selected;
@@ -193,11 +192,11 @@ bool OutlineEdits::StartMove() {
 }
 
 void OutlineEdits::CancelMove() {
-  moveValues().reset();
+  session_.moves.reset();
 }
 
 bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
-  MoveValues& mv = moveValues();
+  MoveValues& mv = session_.moves;
   if (!sourceIsValid()) {
     prompts_.inform(QStringLiteral("移動する項目が目次に見つからないため、移動を取り消しました。"));
     CancelMove();
@@ -254,7 +253,7 @@ std::optional<OutlineEdits::RenameStart> OutlineEdits::StartRename() {
     prompts_.inform(OutlineTexts::kSelectFirst);
     return std::nullopt;
   }
-  MoveValues& mv = moveValues();
+  MoveValues& mv = session_.moves;
   mv.SourceEntry = outline_.textAt(selected);
   mv.SourceIndex = selected;
   const EntryTextParts parts = ParseEntryText(mv.SourceEntry);
@@ -262,7 +261,7 @@ std::optional<OutlineEdits::RenameStart> OutlineEdits::StartRename() {
 }
 
 void OutlineEdits::CancelRename() {
-  MoveValues& mv = moveValues();
+  MoveValues& mv = session_.moves;
   mv.SourceEntry.clear();
   mv.SourceIndex = 0;
 }
@@ -275,7 +274,7 @@ bool OutlineEdits::ExecuteRename(const QString& newName, const QString& levelBox
   const std::optional<int> level = levelOf(levelBox);
   if (!level) return false;
   const QString newText = BuildEntryText(*level, newName);
-  MoveValues& mv = moveValues();
+  MoveValues& mv = session_.moves;
   if (!checkNewEntryText(newText, OutlineTexts::kUsedOnRename, sourceIsValid() ? mv.SourceIndex : -1)) return false;
   if (!sourceIsValid()) {
     prompts_.inform(QStringLiteral("名前を変更する項目が目次に見つからないため、変更を取り消しました。"));

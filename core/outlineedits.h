@@ -50,6 +50,8 @@ std::optional<int> ParseLevel(const QString& levelBox);
 // empties the editor, its text is saved into the current section, and an
 // edit whose save or file operation fails changes nothing. After every
 // completed edit the outline file is rewritten, when the document has a path.
+// A pending move and the entry of a rename are kept in the session's move
+// values (DocumentSession::moves), which the outline window reads too.
 class OutlineEdits {
 public:
   OutlineEdits(OutlineList& outline, Editor& editor, Prompts& prompts, DocumentSession& session)

@@ -111,8 +111,10 @@ FileStatus ReadOutlineFile(const QString& path, OutlineList& outline) {
   return status;
 }
 
-FileStatus WriteOutlineFile(const QString& path, const OutlineList& outline) {
+FileStatus WriteOutlineFile(const QString& path, const OutlineList& outline, const QString& backupPath) {
   QByteArray bytes;
   if (FileStatus s = EncodeOutline(outline, bytes); !s.ok()) return s;
-  return replaceFileAtomically(path, bytes);
+  if (FileStatus s = replaceFileAtomically(path, bytes); !s.ok()) return s;
+  if (backupPath.isEmpty()) return FileStatus::success();
+  return replaceFileAtomically(backupPath, bytes);
 }

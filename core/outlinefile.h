@@ -40,6 +40,10 @@ FileStatus ReadOutlineEntries(const QString& path, QStringList& entries);
 // failure stay in the outline.
 FileStatus ReadOutlineFile(const QString& path, OutlineList& outline);
 
-// Replaces the file with the outline, as a whole: a failure leaves the old
-// file as it was.
-FileStatus WriteOutlineFile(const QString& path, const OutlineList& outline);
+// The one writer of outline files: encodes the outline once and replaces the
+// file with it, as a whole, so that a failure leaves the old file as it was.
+// With a backupPath, the backup is then replaced with the very same bytes,
+// only after the file itself was written. The status is the first failure
+// (EncodeOutline's, or the replacement's naming the file it could not
+// write); a failed backup leaves the file already written.
+FileStatus WriteOutlineFile(const QString& path, const OutlineList& outline, const QString& backupPath = QString());

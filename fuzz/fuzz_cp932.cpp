@@ -1,6 +1,7 @@
 // Code page 932 decoder and encoder against hostile bytes and hostile text.
 
 #include "cp932.h"
+#include "filestatus.h"
 #include "fuzzcheck.h"
 
 #include <QByteArray>
@@ -26,7 +27,11 @@ char32_t characterAt(const QString& text, qsizetype index) {
 
 void checkEncoding(const QString& text, qsizetype headroom) {
   const Cp932Encoded encoded = Cp932::encode(text, headroom);
-  FUZZ_CHECK(Cp932::canEncode(text) == encoded.ok());
+  // The save names every character it cannot write through the finder: it
+  // must judge as the encoder does, and find the encoder's first one first.
+  const QList<UnsavableCharacter> unsavable = findUnsavableCharacters(text, 0, 1);
+  FUZZ_CHECK(unsavable.isEmpty() == encoded.ok());
+  if (!unsavable.isEmpty()) FUZZ_CHECK(unsavable.first().position == encoded.badIndex);
   if (encoded.ok()) {
     FUZZ_CHECK(encoded.bytes.size() >= headroom);
     for (qsizetype i = 0; i < headroom; ++i) FUZZ_CHECK(encoded.bytes.at(i) == 0);
@@ -50,7 +55,7 @@ void checkEncoding(const QString& text, qsizetype headroom) {
   FUZZ_CHECK(!Cp932::isDamagedByteAt(text, encoded.badIndex));
   FUZZ_CHECK(!Cp932::isDuplicateSelectorAt(text, encoded.badIndex));
   // The failure must name the first unrepresentable character, not any.
-  FUZZ_CHECK(Cp932::canEncode(QStringView(text).left(encoded.badIndex)));
+  FUZZ_CHECK(Cp932::encode(QStringView(text).left(encoded.badIndex)).ok());
   FUZZ_CHECK(!Cp932::describeCharacter(encoded.badCharacter).isEmpty());
 }
 

@@ -45,7 +45,7 @@ void check(const QString& name) {
   FUZZ_CHECK(!name.endsWith(u'.') && !name.endsWith(u' '));
   FUZZ_CHECK(name.size() <= 255);
   FUZZ_CHECK(name.toUtf8().size() <= 255);
-  FUZZ_CHECK(Cp932::canEncode(name));
+  FUZZ_CHECK(Cp932::encode(name).ok());
   FUZZ_CHECK(!isDeviceName(name));
   FUZZ_CHECK(name.compare(QStringView(kBackupFileName), Qt::CaseInsensitive) != 0);
   FUZZ_CHECK(name.compare(kOutlineFileName, Qt::CaseInsensitive) != 0);

@@ -1,7 +1,6 @@
 #include "outlinewindow.h"
 
 #include "frontwindow.h"
-#include "movevalues.h"
 #include "prompts.h"
 #include "twips.h"
 
@@ -194,6 +193,10 @@ void frmMokuji::removeAll() {
   lstMokuji->clear();
 }
 
+void frmMokuji::checkAlwaysInFront() {
+  chkFront->setChecked(true);
+}
+
 void frmMokuji::closeEvent(QCloseEvent* event) {
   if (closingForExit_) {
     event->accept();
@@ -217,7 +220,7 @@ void frmMokuji::showEvent(QShowEvent* event) {
 }
 
 void frmMokuji::lstMokujiClick() {
-  if (moveValues().PendingMove == 1) {
+  if (moves && moves->PendingMove == 1) {
     if (onMoveTarget) onMoveTarget();
     return;
   }
@@ -225,7 +228,7 @@ void frmMokuji::lstMokujiClick() {
 }
 
 void frmMokuji::lstMokujiMouseDown(Qt::MouseButton button) {
-  if (moveValues().PendingMove != 0) return;
+  if (moves && moves->PendingMove != 0) return;
   if (button != Qt::RightButton) return;
   if (onEditRequest) onEditRequest();
 }

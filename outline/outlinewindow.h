@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documentsession.h"
 #include "outlinelist.h"
 
 #include <QSize>
@@ -18,7 +19,7 @@ class Prompts;
 // The user picks the section to edit here and starts outline editing with a
 // right click. It lives as long as the program and cannot be closed on its
 // own.
-class frmMokuji : public QWidget, public OutlineList {
+class frmMokuji : public QWidget, public OutlineList, public OutlineFront {
   Q_OBJECT
 
 public:
@@ -31,6 +32,11 @@ public:
   QListWidget* const lstMokuji;
   // Checked: the window stays in front of all other windows.
   QCheckBox* const chkFront;
+
+  // The move values that set the list's mode: while PendingMove is 1 a
+  // selection is the move's target and a right click does nothing. None: no
+  // move is ever pending. They must outlive the window.
+  const MoveValues* moves = nullptr;
 
   // Called once each time the user selects an entry with the mouse or the
   // keyboard (a click on the entry already selected counts too) while no move
@@ -50,6 +56,10 @@ public:
   // size, and shown without taking the focus. Runs on every change of
   // chkFront, by the user or by code.
   void ApplyFrontSetting();
+
+  // Checks chkFront from code, which applies the front setting as the
+  // user's check does (New and Tutorial bring the window up this way).
+  void checkAlwaysInFront() override;
 
   // Closes the window for the program's exit: no refusal and no message.
   void closeForExit();

@@ -12,18 +12,12 @@
 #include <QPixmap>
 #include <QPushButton>
 
-// The pictures are compiled into this static library, which must register them.
-static void registerPictures() {
-  Q_INIT_RESOURCE(icons);
-}
-
 namespace {
 
 const QString kArrowPicture = QStringLiteral(":/icons/arrow-down.svg");
 
 // The picture at its natural size, never stretched.
 QLabel* makePicture(QWidget* parent, const char* name, const QString& path, TwipsRect place) {
-  registerPictures();
   auto* image = new QLabel(parent);
   image->setObjectName(QLatin1String(name));
   image->setGeometry(place.toPixels());

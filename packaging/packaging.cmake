@@ -14,7 +14,7 @@ set(CARNEA_PROGRAM_DIR lib/carnea)
 # The date of the release named by CARNEA_DISPLAY_VERSION, for the AppStream data.
 set(CARNEA_RELEASE_DATE "2026-12-13")
 
-install(TARGETS carnea carnea-export RUNTIME DESTINATION ${CARNEA_PROGRAM_DIR})
+install(TARGETS carnea carnea-export carnea-count RUNTIME DESTINATION ${CARNEA_PROGRAM_DIR})
 # Marks the folder as the system's: settings and tutorial edits go to the
 # user's folders even when the administrator runs the program.
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/carnea-installed "")
@@ -36,7 +36,7 @@ endif()
 # made for the package only (a symbolic link may need rights on Windows).
 set(_carnea_links ${CMAKE_BINARY_DIR}/packaging/bin)
 file(MAKE_DIRECTORY ${_carnea_links})
-foreach(_program carnea carnea-export)
+foreach(_program carnea carnea-export carnea-count)
   file(CREATE_LINK ../${CARNEA_PROGRAM_DIR}/${_program} ${_carnea_links}/${_program} SYMBOLIC)
   install(FILES ${_carnea_links}/${_program} DESTINATION bin)
 endforeach()
@@ -60,7 +60,7 @@ add_custom_command(
   DEPENDS render_icon ${CARNEA_ICON_SVG}
   COMMENT "Drawing the desktop icons"
   VERBATIM)
-add_custom_target(carnea_icons ALL DEPENDS ${_carnea_icon_pngs})
+add_custom_target(carnea_desktop_icons ALL DEPENDS ${_carnea_icon_pngs})
 
 foreach(_size ${CARNEA_ICON_SIZES})
   install(FILES ${_carnea_icon_dir}/${_size}.png DESTINATION share/icons/hicolor/${_size}x${_size}/apps
@@ -72,7 +72,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/org.carnea.Carnea.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/org.carnea.Carnea.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.carnea.Carnea.metainfo.xml DESTINATION share/metainfo)
 
-# The Debian package: carnea_2.0.4_amd64.deb.
+# The Debian package: carnea_${CARNEA_DISPLAY_VERSION}_amd64.deb (carnea_2.0.4_amd64.deb).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME carnea)
 set(CPACK_PACKAGE_VERSION ${CARNEA_DISPLAY_VERSION})

@@ -175,12 +175,6 @@ Cp932Encoded Cp932::append(QStringView text, QByteArray& out) {
   return result;
 }
 
-bool Cp932::canEncode(QStringView text) {
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (kEncode[text[i].unicode()] == kNone && !isDamagedByteAt(text, i) && duplicateAt(text, i) < 0) return false;
-  return true;
-}
-
 bool Cp932::hasDamagedBytes(QStringView text) {
   for (qsizetype i = 0; i < text.size(); ++i)
     if (isDamagedByteAt(text, i)) return true;

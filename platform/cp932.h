@@ -56,8 +56,6 @@ public:
   // without a code leaves out as it was and is named as encode names it.
   // The result's bytes stay empty.
   static Cp932Encoded append(QStringView text, QByteArray& out);
-  // Whether every character of the text has a code.
-  static bool canEncode(QStringView text);
 
   // A damaged byte b (0x80 to 0xFF) is kept as the unit U+DC00 + b: a low
   // surrogate with no high surrogate before it, which no typed, pasted or

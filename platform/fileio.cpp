@@ -1,57 +1,13 @@
+// The file primitives that Qt's file classes give alike on every system.
+// Reading, replacing and telling files apart differ: fileio_unix.cpp (Unix
+// systems) and fileio_qt.cpp (the others), as platform/CMakeLists.txt picks.
+
 #include "fileio.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
 
 namespace {
-
-#ifdef Q_OS_UNIX
-// The reasons a writer meets in practice, in Japanese; the system's own text
-// (in English under most locales) for the rest.
-QString systemReason(int error) {
-  switch (error) {
-  case ENOSPC:
-    return QStringLiteral("ディスクの空き容量が足りません");
-  case EDQUOT:
-    return QStringLiteral("ディスクの使用量の上限に達しています");
-  case EFBIG:
-    return QStringLiteral("ファイルの大きさの上限を超えます");
-  case EACCES:
-  case EPERM:
-    return QStringLiteral("アクセスが許可されていません");
-  case EROFS:
-    return QStringLiteral("読み取り専用の場所です");
-  case ENOENT:
-    return QStringLiteral("ファイルまたはフォルダが見つかりません");
-  case EIO:
-    return QStringLiteral("ディスクの読み書きに失敗しました");
-  default:
-    return QString::fromLocal8Bit(std::strerror(error));
-  }
-}
-#endif
-
-#ifdef Q_OS_UNIX
-// Six letters or digits: 62^6 names, so that a clash with a leftover
-// temporary file is rare and a few tries always find a free name.
-QByteArray temporarySuffix() {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  QByteArray suffix(6, '\0');
-  for (char& c : suffix) c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-  return suffix;
-}
-#endif
 
 // A path can hold a plain file, nothing, a dangling link, or something else.
 bool standsThere(const QFileInfo& info) {
@@ -59,175 +15,6 @@ bool standsThere(const QFileInfo& info) {
 }
 
 }  // namespace
-
-FileStatus readPlainFile(const QString& path, qint64 maxBytes, QByteArray& out, Links links) {
-  out.clear();
-#ifdef Q_OS_UNIX
-  // Everything is decided on what was opened, so that nothing can be swapped
-  // in between a check and the read: a named pipe would make a blocking open
-  // wait for a writer forever, a device such as /dev/zero never ends, and
-  // O_NOFOLLOW refuses a link that stands under the name itself.
-  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  if (links == Links::Refuse) flags |= O_NOFOLLOW;
-  const QByteArray native = QFile::encodeName(path);
-  int fd;
-  do {
-    fd = ::open(native.constData(), flags);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return FileStatus::fail(FileFailure::Missing, path);
-    if (error == ELOOP && links == Links::Refuse) return FileStatus::fail(FileFailure::NotAFile, path);
-    return FileStatus::fail(FileFailure::ReadFailed, path, systemReason(error));
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return FileStatus::fail(FileFailure::NotAFile, path);
-  }
-  auto readInto = [&](qint64 from, qint64 to) -> qint64 {
-    qint64 got = from;
-    while (got < to) {
-      const ssize_t n = ::read(fd, out.data() + got, static_cast<size_t>(to - got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -1;
-      if (n == 0) break;
-      got += n;
-    }
-    return got;
-  };
-  // The size the file had when it was opened is what is read: one read for
-  // a section, where asking for more would cost a second call to learn of
-  // the end. Only a file that tells no size (as some system files do) is
-  // read on to its end.
-  const qint64 size = st.st_size;
-  qint64 want = maxBytes < 0 ? size : qMin(maxBytes, size);
-  out.resize(want);
-  qint64 got = readInto(0, want);
-  constexpr qint64 kStep = 64 * 1024;
-  while (size == 0 && got == want && got >= 0 && (maxBytes < 0 || got < maxBytes)) {
-    want = maxBytes < 0 ? got + kStep : qMin(maxBytes, got + kStep);
-    out.resize(want);
-    got = readInto(got, want);
-  }
-  const int error = errno;
-  ::close(fd);
-  if (got < 0) {
-    out.clear();
-    return FileStatus::fail(FileFailure::ReadFailed, path, systemReason(error));
-  }
-  out.resize(got);
-  return FileStatus::success();
-#else
-  const QFileInfo info(path);
-  if (links == Links::Refuse && info.isSymLink()) return FileStatus::fail(FileFailure::NotAFile, path);
-  if (!standsThere(info)) return FileStatus::fail(FileFailure::Missing, path);
-  if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
-  out = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
-  if (file.error() != QFileDevice::NoError) {
-    out.clear();
-    return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
-  }
-  return FileStatus::success();
-#endif
-}
-
-qint64 plainFileSize(const QString& path) {
-#ifdef Q_OS_UNIX
-  struct stat st;
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return st.st_size;
-#else
-  const QFileInfo info(path);
-  return info.isSymLink() || !info.isFile() ? -1 : info.size();
-#endif
-}
-
-FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
-  const QFileInfo info(path);
-#ifdef Q_OS_UNIX
-  // One stat and one access() look at what stands there (following a link,
-  // as QFileInfo does), where QFileInfo's questions cost a dozen calls; a
-  // section is written at every switch.
-  const QByteArray target = QFile::encodeName(path);
-  struct stat old;
-  const bool exists = ::stat(target.constData(), &old) == 0;
-  if (exists) {
-    if (!S_ISREG(old.st_mode)) return FileStatus::fail(FileFailure::NotAFile, path);
-    // The replacement would succeed on a read-only file in a writable folder;
-    // the write bits are checked too, since the administrator may write
-    // anything, but a file without write permission should stay untouched.
-    if (::access(target.constData(), W_OK) != 0 || !(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-      return FileStatus::fail(FileFailure::ReadOnly, path);
-  }
-  // A short temporary name of its own in the same folder: a name derived from
-  // the target could exceed the 255-byte limit for long section names. The
-  // file is created with 0666, so that the kernel applies the umask (or the
-  // folder's default rights) itself: asking for the umask means setting it,
-  // which races with every other thread that creates a file. The rename
-  // replaces a symbolic link itself, never the file it points to.
-  const QByteArray folder = QFile::encodeName(info.absolutePath()) + "/.carnea-";
-  QByteArray temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-    temp = folder + temporarySuffix();
-    fd = ::open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST && errno != EINTR) break;
-  }
-  if (fd < 0) return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(errno));
-  auto abandon = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.constData());
-    return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
-  };
-  // The replacement keeps the rights of the file it replaces.
-  if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
-  const char* p = bytes.data();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon(errno);
-    }
-    p += n;
-    left -= n;
-  }
-  // The data reaches the disk before the name points at it, so a power cut
-  // leaves the old file or the new one, not an empty one.
-  if (::fdatasync(fd) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.constData());
-    return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
-  }
-  if (::rename(temp.constData(), target.constData()) != 0) {
-    const int error = errno;
-    ::unlink(temp.constData());
-    return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
-  }
-  return FileStatus::success();
-#else
-  if (info.exists()) {
-    if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
-    // As above: the write bits count as well as the right to write.
-    const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (!info.isWritable() || !(info.permissions() & anyWrite)) return FileStatus::fail(FileFailure::ReadOnly, path);
-  }
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
-  if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-    const QString why = file.errorString();
-    file.cancelWriting();
-    return FileStatus::fail(FileFailure::WriteFailed, path, why);
-  }
-  if (!file.commit()) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
-  return FileStatus::success();
-#endif
-}
 
 FileStatus createFileIfMissing(const QString& path, bool* created) {
   if (created) *created = false;
@@ -252,21 +39,6 @@ FileStatus deleteExactlyOneFile(const QString& path) {
   QFile file(path);
   if (!file.remove()) return FileStatus::fail(FileFailure::DeleteFailed, path, file.errorString());
   return FileStatus::success();
-}
-
-FileIdentity::FileIdentity(const QString& path) {
-#ifdef Q_OS_UNIX
-  struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return;
-  exists_ = true;
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
-#else
-  const QFileInfo info(path);
-  if (!info.exists()) return;
-  exists_ = true;
-  key_ = info.canonicalFilePath().toCaseFolded();
-#endif
 }
 
 bool isInstalledProgramFolder(const QString& folder) {

@@ -30,7 +30,7 @@ qsizetype unsavableLengthAt(QStringView text, qsizetype i) {
   // The second half of a pair was judged with the first.
   if (QChar::isLowSurrogate(u) && i > 0 && QChar::isHighSurrogate(text[i - 1].unicode())) return 0;
   if (Cp932::isDamagedByteAt(text, i) || Cp932::isDuplicateSelectorAt(text, i)) return 0;
-  return Cp932::canEncode(text.sliced(i, 1)) ? 0 : 1;
+  return Cp932::encode(text.sliced(i, 1)).ok() ? 0 : 1;
 }
 
 QList<UnsavableCharacter> findUnsavableCharacters(QStringView text, qsizetype from, qsizetype limit, qsizetype* total) {

@@ -96,7 +96,7 @@ SectionNameCheck checkSectionName(QStringView entryText, QStringView outlineFile
   // its own: the same name would be different bytes on Windows and Linux.
   if (Cp932::hasDamagedBytes(entryText)) return refuse(SectionNameCheck::DamagedBytes);
 
-  if (!Cp932::canEncode(entryText)) return refuse(SectionNameCheck::Unrepresentable, unsavableNamed(entryText));
+  if (!Cp932::encode(entryText).ok()) return refuse(SectionNameCheck::Unrepresentable, unsavableNamed(entryText));
 
   if (entryText.size() > kMaxNameUnits || QFile::encodeName(entryText.toString()).size() > kMaxNameBytes)
     return refuse(SectionNameCheck::TooLong);

@@ -1,5 +1,8 @@
 # Shared by the project's scripts: package installation and the build folders.
-# Sourced, not run.
+# Sourced, not run. The build folders and their options are the presets of
+# CMakePresets.json (build/<preset>); the scripts configure them with
+# `cmake --preset NAME` every time, so that a changed option takes effect, and
+# build them with `cmake --build --preset NAME`.
 
 CARNEA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -35,10 +38,12 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure_build DIR [cmake options…]: configures once, then only builds.
+# configure_build PRESET [build options…]: configures the preset's build
+# folder (again each time: a folder made earlier, with or without presets,
+# takes the preset's options) and builds it; the options go to the build, for
+# instance --target NAME. Presets are read from the source folder, so both run
+# there.
 configure_build() {
-  local dir="$1"; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$CARNEA_ROOT" -B "$dir" -G Ninja "$@"
-  fi
+  local preset="$1"; shift
+  (cd "$CARNEA_ROOT" && cmake --preset "$preset" && cmake --build --preset "$preset" "$@")
 }

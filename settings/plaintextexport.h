@@ -1,101 +1,12 @@
 #pragma once
 
-#include "documentfolder.h"
-#include "filestatus.h"
+// The menu command of the plain-text export; the export itself is
+// documentexport.h's, which the command-line export runs too.
 
-#include <QByteArray>
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "documentexport.h"
 
 class CommonDialog;
 class Prompts;
-class QIODevice;
-
-// How the sections are written out.
-struct ExportOptions {
-  enum class Encoding { Cp932, Utf8 } encoding = Encoding::Cp932;
-  // Before each section: (level + 1) '#', a space and the entry name, then an
-  // empty line.
-  bool markdown = false;
-  // true: what the target held stays and the sections follow it; what was
-  // written before a stop stays too. false: the target is replaced as a whole,
-  // and only when every section could be written.
-  bool append = true;
-};
-
-// What an export did, and where and why it stopped.
-struct ExportResult {
-  enum class Stage {
-    None,     // it did not stop
-    Outline,  // the outline file could not be read or is too large
-    Section,  // an entry's section could not be read or encoded
-    Target,   // the target could not or must not be written
-  };
-  // A section whose file held bytes that are not code page 932, or a count
-  // past its end: exported all the same, as the bytes that are there.
-  struct DamagedSection {
-    int entryIndex = -1;  // from 0
-    QString entryText;
-    qsizetype position = 0;  // byte offset in the section file where the damage starts
-  };
-  Stage stoppedAt = Stage::None;
-  FileStatus status;                      // the failure; names the entry text, or the outline's or target's path
-  int entryIndex = -1;                    // the entry where it stopped, from 0 (Section, Target when writing it, and
-                                          // Outline for a line too long or not code page 932)
-  QString entryText;                      // that entry's text
-  QString sectionFolder;                  // where the sections were looked up
-  int entryCount = 0;                     // lines of the outline
-  int sectionsWritten = 0;                // sections that reached the target
-  QList<DamagedSection> damagedSections;  // in outline order, also those before a stop
-  ExportOptions options;
-
-  bool ok() const { return stoppedAt == Stage::None; }
-  // Japanese lines separated by '\n': where it stopped, why, and what the
-  // target holds of it. Empty for a finished export.
-  QString message() const;
-  // One Japanese line for each damaged section: the entry, its line in the
-  // outline, the byte offset, and what the export wrote for those bytes.
-  QStringList damageWarnings() const;
-};
-
-// The largest outline file the export reads, and the longest line in it.
-inline constexpr qint64 kMaxExportOutlineBytes = 64 * 1024 * 1024;
-inline constexpr qsizetype kMaxExportLineBytes = 4096;
-
-// Reads the entry texts of an outline file, one per line as the document's
-// reader takes them, however many there are. Fails (Outline stage) on a
-// missing or unreadable file, a file over kMaxExportOutlineBytes (read no
-// further than that), a line over kMaxExportLineBytes and bytes that are not
-// code page 932 (such a line cannot name a section file); entries is then
-// empty.
-ExportResult ReadExportOutline(const QString& outlinePath, QStringList& entries);
-
-// Writes the export of these entries, whose sections lie in folder, into an
-// open device: each section (under its heading, for markdown) followed by CR
-// LF. A damaged section is written as the bytes that are there (in UTF-8, a
-// U+FFFD for each byte that is not code page 932) and listed in
-// damagedSections. Stops at the first entry whose section is missing or
-// unreadable, has a name that may not name a section file (the empty line
-// among them), or holds a character that the encoding cannot hold, and at a
-// failed write (Target stage); the sections before the stop have been
-// written. options.append is not looked at.
-ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folder, QIODevice& out,
-                         const ExportOptions& options);
-
-// Writes the export of these entries into the target file. No entries: the
-// target is neither created nor touched. Appending opens the target once and
-// keeps what was written before a stop; replacing leaves the target as it
-// was on any failure. A folder, a read-only file, and any file of the
-// document itself (the outline file, its backup, its lock file or an entry's
-// section file, by name in the document folder or as the same file under
-// another name) are refused (Target stage) without being touched.
-ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& folder, const QString& targetPath,
-                           const ExportOptions& options);
-
-// Reads the outline file and writes its sections, looked up in the outline
-// file's own folder, into the target: ReadExportOutline, then ExportEntries.
-ExportResult ExportSections(const QString& outlinePath, const QString& targetPath, const ExportOptions& options);
 
 // The menu command "テキスト出力": asks for the outline file (CommonDialog1)
 // and the text file (CommonDialog2) and appends the sections in code page 932.

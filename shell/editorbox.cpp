@@ -18,11 +18,11 @@
 
 namespace {
 
-// Whether a line holds anything to mark. One pass of the encoder's table
-// over the line, and one for damaged bytes, which the encoder takes as
-// written: nearly every line ends here.
+// Whether a line holds anything to mark. One pass of the encoder over the
+// line, and one for damaged bytes, which the encoder takes as written:
+// nearly every line ends here.
 bool needsMarks(QStringView text) {
-  return !Cp932::canEncode(text) || Cp932::hasDamagedBytes(text);
+  return !Cp932::encode(text).ok() || Cp932::hasDamagedBytes(text);
 }
 
 // A lone surrogate is drawn as the same box or question mark as a real

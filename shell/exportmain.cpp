@@ -5,13 +5,18 @@
 // standard error), 2 when the command line was wrong (the usage on standard
 // error).
 
-#include "plaintextexport.h"
+#include "documentexport.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <optional>
@@ -166,8 +171,16 @@ int toStandardOutput(const Arguments& args) {
   QStringList entries;
   const ExportResult read = ReadExportOutline(args.outline, entries);
   if (!read.ok()) return stopped(read.message());
+#ifdef _WIN32
+  // Standard output starts in text mode there, which turns every LF into CR
+  // LF: the CR LF after each section would reach the file as CR CR LF.
+  const int outFd = _fileno(stdout);
+  _setmode(outFd, _O_BINARY);
+#else
+  const int outFd = STDOUT_FILENO;
+#endif
   QFile out;
-  if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+  if (!out.open(outFd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
     return stopped(QStringLiteral("標準出力に書き込めません（%1）。").arg(out.errorString()));
   const ExportResult result = WriteExport(entries, DocumentFolder::ofOutlineFile(args.outline), out, args.options);
   if (result.stoppedAt == ExportResult::Stage::Target)

@@ -2,13 +2,11 @@
 #include "display.h"
 #include "mainwindow.h"
 #include "qtprompts.h"
+#include "startdispatch.h"
 #include "startup.h"
 #include "startwizard.h"
-#include "tutorialcopy.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <cstdio>
@@ -39,29 +37,6 @@ int main(int argc, char* argv[]) {
   QtPrompts prompts;
   frmMain main(prompts);
   prompts.setParent(&main);
-  main.show();
-  switch (choice) {
-  case StartChoice::New:
-    main.documentCommand([&main] { main.session.NewDocument(); });
-    break;
-  case StartChoice::Open:
-    main.documentCommand([&main] { main.session.OpenDocument(); });
-    break;
-  case StartChoice::Tutorial: {
-    // Installed, the program's folder takes no edits: the tutorial opens from
-    // a copy of the writer's own.
-    const QString installed = main.tutorialFolder();
-    const TutorialFolderChoice tutorial = chooseTutorialFolder(
-        installed, isProgramFolderWritable(installed),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDateTime::currentDateTime());
-    if (!tutorial.error.isEmpty()) prompts.inform(tutorial.error);
-    if (!tutorial.notice.isEmpty()) prompts.inform(tutorial.notice);
-    if (!tutorial.folder.isEmpty())
-      main.documentCommand([&main, &tutorial] { main.session.OpenTutorial(tutorial.folder); });
-    break;
-  }
-  case StartChoice::None:
-    break;
-  }
+  runStartChoice(choice, main, prompts, programStartPlaces());
   return app.exec();
 }

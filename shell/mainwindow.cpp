@@ -1,86 +1,37 @@
 #include "mainwindow.h"
 
 #include "appearance.h"
+#include "commandtoolbar.h"
+#include "documentsearch.h"
 #include "editorbox.h"
+#include "findwindow.h"
 #include "outlinedialogs.h"
 #include "outlinewindow.h"
 #include "plaintextexport.h"
 #include "recoverykeeper.h"
 #include "screenplace.h"
 #include "settingsfile.h"
+#include "statisticswindow.h"
 #include "systemcolours.h"
 #include "twips.h"
 #include "versiondialog.h"
 #include "windowplacement.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
+#include <QShortcut>
 
 namespace {
 
-struct CommandRow {
-  const char16_t* menuCaption;
-  QKeyCombination shortcut;  // Key_unknown: none
-  const char* icon;
-  int imageLeft;  // twips
-  const char16_t* labelCaption;
-  int labelLeft;  // twips
-};
-
-constexpr QKeyCombination kNoShortcut = QKeyCombination(Qt::Key_unknown);
-
-// One row per command, in toolbar order; the menus take them in the same order.
-const CommandRow kCommands[frmMain::CommandCount] = {
-    {u"新規作成(&N)", Qt::CTRL | Qt::Key_N, ":/icons/new.svg", 60, u"新規作成", 0},
-    {u"開く(&O)", Qt::CTRL | Qt::Key_O, ":/icons/open.svg", 480, u"開く", 500},
-    {u"保存(&S)", Qt::CTRL | Qt::Key_S, ":/icons/save.svg", 900, u"保存", 900},
-    {u"テキスト出力", kNoShortcut, ":/icons/export-text.svg", 1320, u"テキスト出力", 1100},
-    {u"システムに登録", kNoShortcut, ":/icons/register.svg", 1740, u"登録", 1750},
-    {u"背景色", kNoShortcut, ":/icons/back-color.svg", 2280, u"背景色", 2200},
-    {u"文字色", kNoShortcut, ":/icons/text-color.svg", 2700, u"文字色", 2600},
-    {u"文字の大きさ", kNoShortcut, ":/icons/font-size.svg", 3120, u"文字の大きさ", 2900},
-    {u"目次の表示(&L)", Qt::CTRL | Qt::Key_L, ":/icons/outline.svg", 3660, u"目次", 3650},
-    {u"文字カウント(&A)", Qt::CTRL | Qt::Key_A, ":/icons/char-count.svg", 4080, u"文字カウント", 3800},
-    {u"ﾊﾞｰｼﾞｮﾝ情報", kNoShortcut, ":/icons/version.svg", 4620, u"バージョン", 4500},
-};
-
-struct MenuRow {
-  const char16_t* caption;
-  int first, last;  // commands, inclusive
-};
-const MenuRow kMenus[] = {
-    {u"ファイル", int(frmMain::Command::NewDocument), int(frmMain::Command::StoreDisplaySettings)},
-    {u"表示", int(frmMain::Command::ChooseBackColor), int(frmMain::Command::AskFontSize)},
-    {u"編集", int(frmMain::Command::ShowOutlineWindow), int(frmMain::Command::ShowCharacterCount)},
-    {u"ヘルプ", int(frmMain::Command::VersionDialog), int(frmMain::Command::VersionDialog)},
-};
-
-constexpr int kToolbarBottom = 420;  // twips
-constexpr int kEditorTop = 480;
-constexpr int kImageTop = 60;
-constexpr int kImageSize = 315;
-
-QFrame* greyLine(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::NoFrame);
-  line->setAutoFillBackground(true);
-  QPalette p = line->palette();
-  p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-  line->setPalette(p);
-  return line;
-}
+constexpr int kEditorTop = 480;  // twips
 
 }  // namespace
 
@@ -97,33 +48,43 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
       txtMain(new EditorBox),
       mokuji(new frmMokuji(prompts)),
       CD(prompts),
-      CommonDialog1(prompts),
-      CommonDialog2(prompts),
       session(*mokuji, *txtMain, prompts, CD),
       edits(*mokuji, *txtMain, prompts, session),
+      CommonDialog1(prompts),
+      CommonDialog2(prompts),
       prompts_(prompts),
       backColor_(kSystemWindowBackground),
       textColor_(kSystemWindowText),
       settingsFolder_(settingsFolder) {
-  // The icons are compiled into the static outline library, where the linker
-  // keeps them only if registered; registering twice is harmless.
-  Q_INIT_RESOURCE(icons);
   setWindowTitle(kProgramTitle);
   setWindowIcon(QIcon(QStringLiteral(":/icons/carnea.svg")));
 
-  area_ = new QWidget(this);
-  area_->setMouseTracking(true);
-  area_->installEventFilter(this);
-  setCentralWidget(area_);
-  txtMain->setParent(area_);
+  auto* area = new QWidget(this);
+  setCentralWidget(area);
+  txtMain->setParent(area);
   txtMain->setGeometry(twipsRect(0, kEditorTop, 1035, 735));
   txtMain->installEventFilter(this);
-  txtMain->viewport()->setMouseTracking(true);
-  txtMain->viewport()->installEventFilter(this);
   txtMain->setFocus();
 
-  buildToolbar(area_);
+  toolbar_ = new CommandToolbar(area);
+  toolbar_->hideLabelsOver(txtMain->viewport());
+  connect(toolbar_, &CommandToolbar::commandReleased, this, &frmMain::runCommand);
   buildMenus();
+  addMenuCommand(MainMenu::View, QStringLiteral("文書の統計(&T)"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
+    showStatisticsWindow();
+  })->setObjectName(QStringLiteral("mnuStatistics"));
+  addMenuCommand(MainMenu::Edit, QStringLiteral("検索と置換(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    showFindWindow();
+  })->setObjectName(QStringLiteral("mnuFind"));
+  // F3 and Shift+F3 go on searching from the editor too, once a word is given.
+  for (const bool forward : {true, false}) {
+    auto* key = new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(key, &QShortcut::activated, this, [this, forward] {
+      if (!find_ || find_->txtFind->text().isEmpty()) return showFindWindow();
+      txtMain->commitComposition();
+      forward ? find_->findNext() : find_->findPrevious();
+    });
+  }
 
   // Inner area at design: 5235 × 3405 twips at 1005, 1905. The window system
   // the layout was drawn for puts the menu bar outside a window's inner area;
@@ -153,60 +114,44 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
     openMoveDialog(edits, mokuji);
     recovery->settle();
   };
-  session.checkFront = [this] { mokuji->chkFront->setChecked(true); };
+  // A pending move decides what a selection in the outline window does, and
+  // New and Tutorial bring the outline window up in front.
+  mokuji->moves = &session.moves;
+  session.setOutlineFront(mokuji);
 }
 
 frmMain::~frmMain() {
   delete mokuji;
 }
 
-QString frmMain::tutorialFolder() const {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/tutorial");
-}
-
-void frmMain::buildToolbar(QWidget* area) {
-  Line1 = greyLine(area);
-  Line2 = greyLine(area);
-  Line1->setGeometry(0, 0, twipsToPixels(4020), 1);
-  Line2->setGeometry(0, twipsToPixels(kToolbarBottom), twipsToPixels(4020), 1);
-  for (const int x : {2160, 3540, 4500, 5040})
-    greyLine(area)->setGeometry(twipsToPixels(x), 0, 1, twipsToPixels(kToolbarBottom));
-
-  for (int i = 0; i < CommandCount; ++i) {
-    const CommandRow& row = kCommands[i];
-    auto* image = new QLabel(area);
-    const QRect place = twipsRect(row.imageLeft, kImageTop, kImageSize, kImageSize);
-    image->setGeometry(place);
-    // The 32 × 32 picture is drawn into the smaller image.
-    image->setPixmap(QIcon(QString::fromLatin1(row.icon)).pixmap(place.size()));
-    image->setMouseTracking(true);
-    image->installEventFilter(this);
-    images[i] = image;
-
-    auto* label = new QLabel(QString::fromUtf16(row.labelCaption), area);
-    label->setAutoFillBackground(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
-    label->setPalette(p);
-    label->adjustSize();
-    label->setMouseTracking(true);
-    label->installEventFilter(this);
-    label->hide();
-    hoverLabels[i] = label;
-  }
-}
-
 void frmMain::buildMenus() {
-  for (const MenuRow& menuRow : kMenus) {
-    QMenu* menu = menuBar()->addMenu(QString::fromUtf16(menuRow.caption));
-    for (int i = menuRow.first; i <= menuRow.last; ++i) {
-      QAction* action = menu->addAction(QString::fromUtf16(kCommands[i].menuCaption));
-      if (kCommands[i].shortcut != kNoShortcut) action->setShortcut(QKeySequence(kCommands[i].shortcut));
+  for (int m = 0; m < kMainMenuCount; ++m) {
+    const MenuRow& entry = menuRow(static_cast<MainMenu>(m));
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf16(entry.caption));
+    menu->setObjectName(QLatin1String(entry.name));
+    menus_[m] = menu;
+    for (int i = int(entry.first); i <= int(entry.last); ++i) {
+      const CommandRow& row = commandRow(static_cast<Command>(i));
+      QAction* action = menu->addAction(QString::fromUtf16(row.menuCaption));
+      action->setObjectName(QLatin1String(row.menuItemName));
+      if (row.shortcut != kNoShortcut) action->setShortcut(QKeySequence(row.shortcut));
       // Menu shortcuts work while the menu bar is in the window, even hidden from view.
       action->setShortcutContext(Qt::WindowShortcut);
       connect(action, &QAction::triggered, this, [this, i] { runCommand(static_cast<Command>(i)); });
     }
   }
+}
+
+QAction* frmMain::addMenuCommand(MainMenu menu, const QString& caption, const QKeySequence& shortcut,
+                                 std::function<void()> action) {
+  QAction* item = menus_[static_cast<int>(menu)]->addAction(caption);
+  if (!shortcut.isEmpty()) item->setShortcut(shortcut);
+  item->setShortcutContext(Qt::WindowShortcut);
+  connect(item, &QAction::triggered, this, [this, action = std::move(action)] {
+    txtMain->commitComposition();
+    action();
+  });
+  return item;
 }
 
 void frmMain::runCommand(Command command) {
@@ -267,34 +212,9 @@ bool frmMain::ArrangeMainWindow() {
     return false;
   }
   if (mokuji->isMinimized()) mokuji->showNormal();
-  Line1->resize(twipsToPixels(outerWidth), 1);
-  Line2->resize(twipsToPixels(outerWidth), 1);
+  toolbar_->setEdgeWidth(twipsToPixels(outerWidth));
   mokuji->ApplyFrontSetting();
   return true;
-}
-
-void frmMain::ShowHoverLabel(int command) {
-  QLabel* label = hoverLabels[command];
-  if (label->isVisible()) return;
-  HideHoverLabels();
-  labelPlaces_[command] = QPoint(kCommands[command].labelLeft, 0);
-  label->move(twipsToPixels(kCommands[command].labelLeft), 0);
-  label->show();
-  label->raise();
-}
-
-void frmMain::HideHoverLabels() {
-  for (QLabel* label : hoverLabels) label->hide();
-}
-
-int frmMain::visibleHoverLabel() const {
-  for (int i = 0; i < CommandCount; ++i)
-    if (hoverLabels[i]->isVisible()) return i;
-  return -1;
-}
-
-QPoint frmMain::hoverLabelPlace(int command) const {
-  return labelPlaces_[command];
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -310,29 +230,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return QMainWindow::eventFilter(watched, event);
-  for (int i = 0; i < CommandCount; ++i) {
-    if (watched == images[i] || watched == hoverLabels[i]) {
-      if (type == QEvent::MouseMove) {
-        if (watched == images[i]) {
-          ShowHoverLabel(i);
-        } else {
-          // A shown label lies over the toolbar; the pointer over it is still
-          // over the image beneath, whose label then takes its place.
-          const QPoint at = hoverLabels[i]->mapTo(area_, static_cast<QMouseEvent*>(event)->position().toPoint());
-          for (int j = 0; j < CommandCount; ++j)
-            if (images[j]->geometry().contains(at)) ShowHoverLabel(j);
-        }
-      } else if (auto* release = static_cast<QMouseEvent*>(event); release->button() == Qt::LeftButton) {
-        // Like a button: a press that is dragged off the image and let go
-        // elsewhere runs nothing.
-        if (static_cast<QWidget*>(watched)->rect().contains(release->position().toPoint()))
-          runCommand(static_cast<Command>(i));
-      }
-      return true;
-    }
-  }
-  if (type == QEvent::MouseMove && (watched == area_ || watched == txtMain->viewport())) HideHoverLabels();
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -362,6 +259,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
   // Exit ends the program at once: every window closes without questions.
   exiting_ = true;
   recovery->stop();
+  if (find_) find_->documentClosing();
+  ReplaceUndo(ReplaceUndo::defaultBase(), session.documentFolder().folder).discard();
   event->accept();
   mokuji->closeForExit();
   QCoreApplication::quit();
@@ -480,7 +379,25 @@ void frmMain::ReadSettings() {
 
 void frmMain::documentCommand(const std::function<void()>& command) {
   const QString previousPath = CD.FileName;
+  const QString previousFolder = session.documentFolder().folder;
   const bool previousHeld = session.lock().held();
   command();
   recovery->documentCommandDone(previousPath, previousHeld);
+  // The undo of a replacement lasts as long as its document is open.
+  if (session.documentFolder().folder != previousFolder) {
+    ReplaceUndo(ReplaceUndo::defaultBase(), previousFolder).discard();
+    if (find_) find_->documentClosing();
+  }
+}
+
+void frmMain::showStatisticsWindow() {
+  if (!statistics_) statistics_ = new StatisticsWindow(*mokuji, *txtMain, session, this);
+  statistics_->show();
+  statistics_->raise();
+  statistics_->activateWindow();
+}
+
+void frmMain::showFindWindow() {
+  if (!find_) find_ = new FindWindow(*mokuji, *txtMain, session, prompts_, this);
+  find_->showForEditor();
 }

@@ -53,11 +53,6 @@ QLabel* pictureLabel(QWidget* parent, const char* name, const QString& path, QPo
 // A tool window gets no taskbar button; without a frame there is no title
 // bar, close box, minimise or maximise button, nor an icon to show.
 frmStart::frmStart(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
-  // The pictures are compiled into the static outline library, where nothing
-  // else refers to them and the linker would leave them out; registering them
-  // here keeps them. Registering twice is harmless.
-  Q_INIT_RESOURCE(icons);
-
   setObjectName(QStringLiteral("frmStart"));
   setWindowTitle(QStringLiteral("カルネア"));
   move(twipsPoint(990, 1440));

@@ -1,6 +1,5 @@
 #include "documentsession.h"
 #include "editor.h"
-#include "movevalues.h"
 #include "outlinelist.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
@@ -29,7 +28,11 @@ protected:
   ScriptedPrompts prompts;
   CommonDialog cd{prompts};
   DocumentSession session{outline, editor, prompts, cd};
-  int frontChecks = 0;
+  // Counts the checks of the outline window's always-in-front box.
+  struct CountingFront : OutlineFront {
+    int checks = 0;
+    void checkAlwaysInFront() override { ++checks; }
+  } front;
 
   void SetUp() override {
     previousDir = QDir::currentPath();
@@ -43,8 +46,7 @@ protected:
     QDir::setCurrent(doc);
     cd.FileName = doc + "/doc.cne";
     for (const char* e : {"序論", "…方法", "", "結論"}) outline.insert(outline.count(), QString::fromUtf8(e));
-    session.checkFront = [this] { ++frontChecks; };
-    moveValues().reset();
+    session.setOutlineFront(&front);
   }
   void TearDown() override {
     QDir::setCurrent(previousDir);
@@ -172,12 +174,12 @@ TEST_F(Session, AFailedReadSavesFirstThenEmptiesEditorAndCurrentSection) {
 TEST_F(Session, NewAsksEmptiesCreatesAndBringsTheOutlineToTheFront) {
   select(0);
   editor.value = "捨てる文章";
-  moveValues().PendingMove = 1;
+  session.moves.PendingMove = 1;
   prompts.no();
   session.NewDocument();
   EXPECT_EQ(outline.count(), 4);
   EXPECT_EQ(editor.value, "捨てる文章");
-  EXPECT_EQ(moveValues().PendingMove, 1);
+  EXPECT_EQ(session.moves.PendingMove, 1);
 
   writeFileBytes(other + "/new.cne", "old contents\r\n");
   prompts.log.clear();
@@ -190,11 +192,11 @@ TEST_F(Session, NewAsksEmptiesCreatesAndBringsTheOutlineToTheFront) {
   EXPECT_EQ(outline.count(), 0);
   EXPECT_EQ(editor.value, "");
   EXPECT_EQ(session.CurrentSection, "");
-  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(session.moves.PendingMove, 0);
   EXPECT_EQ(readFileBytes(other + "/new.cne").size(), 0);
   EXPECT_EQ(cd.FileName, other + "/new.cne");
   EXPECT_EQ(QDir::currentPath(), other);
-  EXPECT_EQ(frontChecks, 1);
+  EXPECT_EQ(front.checks, 1);
   EXPECT_EQ(section("序論"), "はじめに");  // the old document is untouched
 }
 
@@ -204,7 +206,7 @@ TEST_F(Session, NewOrOpenWithAnEmptyOutlineAskNothingAndCancelStopsQuietly) {
   prompts.cancel();
   session.NewDocument();
   EXPECT_EQ(cd.FileName, doc + "/doc.cne");  // a cancelled dialog keeps the document
-  EXPECT_EQ(frontChecks, 0);
+  EXPECT_EQ(front.checks, 0);
   EXPECT_EQ(editor.value, "残る");
   prompts.cancel();
   session.OpenDocument();
@@ -263,7 +265,7 @@ TEST_F(Session, SaveWritesTheOutlineAndItsBackupAndCarriesSectionsAlong) {
 TEST_F(Session, Tutorial) {
   outline.removeAll();
   session.OpenTutorial(root.filePath("no-tutorial"));
-  EXPECT_EQ(frontChecks, 1);
+  EXPECT_EQ(front.checks, 1);
   EXPECT_EQ(outline.count(), 0);
   EXPECT_EQ(prompts.log, QStringList{"inform: チュートリアルファイル(tutorial.cne)がありません。\r\n"
                                      "tutorialフォルダを、カルネアの実行ファイルと同じフォルダに移動してください。"});
@@ -274,7 +276,7 @@ TEST_F(Session, Tutorial) {
   EXPECT_EQ(outline.texts(), (QStringList{"A", "B"}));
   EXPECT_EQ(QDir::currentPath(), QFileInfo(root.filePath("tutorial")).canonicalFilePath());
   EXPECT_EQ(QFileInfo(cd.FileName).fileName(), "tutorial.cne");
-  EXPECT_EQ(frontChecks, 2);
+  EXPECT_EQ(front.checks, 2);
 }
 
 TEST_F(Session, ExitSavesTheSectionAndTheOutline) {

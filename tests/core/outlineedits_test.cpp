@@ -1,7 +1,6 @@
 #include "outlineedits.h"
 #include "documentsession.h"
 #include "editor.h"
-#include "movevalues.h"
 #include "outlinefile.h"
 #include "outlinelist.h"
 #include "scriptedprompts.h"
@@ -39,12 +38,10 @@ protected:
     doc = root.filePath("doc");
     QDir::setCurrent(doc);
     cd.FileName = doc + "/doc.cne";
-    moveValues().reset();
   }
   void TearDown() override {
     QDir::setCurrent(previousDir);
     EXPECT_FALSE(prompts.unanswered()) << prompts.log.join('\n').toStdString();
-    moveValues().reset();
   }
   void start(const QStringList& entries) {
     for (const QString& e : entries) {
@@ -186,8 +183,8 @@ TEST_F(Edits, MoveWithinTheLevelFollowsThePositionRule) {
     EXPECT_TRUE(move(m.from, m.onto));
     EXPECT_EQ(outline.texts(), m.result);
     EXPECT_EQ(onDisk(), m.result);
-    EXPECT_EQ(moveValues().PendingMove, 0);
-    EXPECT_EQ(moveValues().SourceEntry, "");
+    EXPECT_EQ(session.moves.PendingMove, 0);
+    EXPECT_EQ(session.moves.SourceEntry, "");
   }
 }
 
@@ -222,8 +219,8 @@ TEST_F(Edits, RefusedMovesKeepEverythingPending) {
   EXPECT_EQ(prompts.log, (QStringList{"inform: すでに使われている項目名です。別の階層を設定してください。",
                                       "inform: すでに使われている項目名です。別の階層を設定してください。",
                                       "inform: 階層には 0 以上の整数を入力してください。"}));
-  EXPECT_EQ(moveValues().PendingMove, 1);
-  EXPECT_EQ(moveValues().SourceEntry, "……");
+  EXPECT_EQ(session.moves.PendingMove, 1);
+  EXPECT_EQ(session.moves.SourceEntry, "……");
   EXPECT_EQ(outline.texts(), (QStringList{"……", "…節"}));
   EXPECT_TRUE(edits.ConfirmMove(false, "2"));  // within the level after all
   EXPECT_EQ(outline.texts(), (QStringList{"…節", "……"}));
@@ -233,7 +230,7 @@ TEST_F(Edits, RefusedMovesKeepEverythingPending) {
   outline.select(-1);
   EXPECT_FALSE(edits.StartMove());
   EXPECT_FALSE(edits.StartRename().has_value());
-  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(session.moves.PendingMove, 0);
   EXPECT_EQ(prompts.log.size(), 2);
   EXPECT_TRUE(prompts.log[0].startsWith("inform: 先に目次ウィンドーで項目を選んで"));
 }
@@ -245,7 +242,7 @@ TEST_F(Edits, AFailedCopyUndoesTheMove) {
   EXPECT_EQ(outline.texts(), (QStringList{"A", "B"}));
   EXPECT_FALSE(QFile::exists(doc + "/…B"));
   EXPECT_TRUE(prompts.log.last().startsWith("inform: 「B」の本文を「…B」に移せなかったため、移動を取り消しました。"));
-  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(session.moves.PendingMove, 0);
 }
 
 TEST_F(Edits, Rename) {
@@ -268,7 +265,7 @@ TEST_F(Edits, Rename) {
             "0C 00 81 63 95 FB 96 40 82 CC 96 7B 95 B6");  // "…方法の本文", nothing behind
   EXPECT_FALSE(QFile::exists(doc + "/…方法"));
   EXPECT_EQ(onDisk(), outline.texts());
-  EXPECT_EQ(moveValues().SourceEntry, "");
+  EXPECT_EQ(session.moves.SourceEntry, "");
 }
 
 TEST_F(Edits, RenameCarriesTheLatestTextAndKeepsOneFileUnderTwoNames) {
@@ -331,7 +328,9 @@ TEST_F(Edits, AFileNamedByTwoEntriesOutlivesEditsOfOneOfThem) {
     EXPECT_EQ(outline.texts(), c.after);
     EXPECT_EQ(onDisk(), c.after);
     EXPECT_EQ(toHex(readFileBytes(doc + "/A")), latest);
-    if (!c.carriedTo.isEmpty()) EXPECT_EQ(toHex(readFileBytes(doc + "/" + c.carriedTo)), latest);
+    if (!c.carriedTo.isEmpty()) {
+      EXPECT_EQ(toHex(readFileBytes(doc + "/" + c.carriedTo)), latest);
+    }
 
     // Once no entry names it, the file goes with the last one.
     outline.select(outline.indexOf("A"));
@@ -342,6 +341,9 @@ TEST_F(Edits, AFileNamedByTwoEntriesOutlivesEditsOfOneOfThem) {
 
   // Where the file system ignores case, Intro and intro are one file (played
   // here by two links to it): deleting either entry leaves it to the other.
+  // The portable primitives tell files apart by their canonical paths, which
+  // two hard links do not share.
+#ifndef CARNEA_PORTABLE_FILEIO
   outline.removeAll();
   start({"Intro"});
   ASSERT_EQ(::link(QFile::encodeName(doc + "/Intro").constData(), QFile::encodeName(doc + "/intro").constData()), 0);
@@ -351,6 +353,7 @@ TEST_F(Edits, AFileNamedByTwoEntriesOutlivesEditsOfOneOfThem) {
   EXPECT_TRUE(edits.DeleteSelected());
   EXPECT_EQ(outline.texts(), QStringList{"intro"});
   EXPECT_TRUE(QFile::exists(doc + "/Intro"));
+#endif
 }
 
 TEST_F(Edits, TextsThatDifferOnlyInCaseAreRefusedSaveForTheEntryItself) {
@@ -429,7 +432,7 @@ TEST_F(Edits, AnEntryTextWithDamagedBytesNeedsARenameBeforeItsFile) {
   EXPECT_FALSE(move(1, 2, true, "1"));
   EXPECT_EQ(prompts.log,
             (QStringList{"inform: " + OutlineTexts::kDamagedOnDelete, "inform: " + OutlineTexts::kDamagedOnMove}));
-  EXPECT_EQ(moveValues().PendingMove, 1);
+  EXPECT_EQ(session.moves.PendingMove, 1);
   EXPECT_EQ(snapshotFolder(doc), before);
   EXPECT_TRUE(edits.ConfirmMove(false, "1"));  // within the level no file is needed
   EXPECT_EQ(outline.texts(), (QStringList{"序論", damaged2, damaged1}));

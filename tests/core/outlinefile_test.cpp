@@ -110,6 +110,25 @@ TEST_F(OutlineFile, Failures) {
   EXPECT_EQ(WriteOutlineFile(path("folder.cne"), MemoryOutline()).failure, FileFailure::NotAFile);
 }
 
+TEST_F(OutlineFile, TheBackupGetsTheSameBytesAfterTheFile) {
+  const MemoryOutline outline({QStringLiteral("A"), QStringLiteral("…B")});
+  ASSERT_TRUE(WriteOutlineFile(path(), outline, path("backup")).ok());
+  EXPECT_EQ(toHex(readFileBytes(path())), "41 0D 0A 81 63 42 0D 0A");
+  EXPECT_EQ(toHex(readFileBytes(path("backup"))), "41 0D 0A 81 63 42 0D 0A");
+
+  // A backup that cannot be written fails naming it; the file is written already.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("blocked"));
+  const FileStatus blocked = WriteOutlineFile(path("second.cne"), outline, path("blocked"));
+  EXPECT_EQ(blocked.failure, FileFailure::NotAFile);
+  EXPECT_EQ(blocked.name, path("blocked"));
+  EXPECT_EQ(toHex(readFileBytes(path("second.cne"))), "41 0D 0A 81 63 42 0D 0A");
+
+  // A file that cannot be written leaves the backup untouched.
+  writeFileBytes(path("backup"), "old\r\n");
+  EXPECT_EQ(WriteOutlineFile(path("blocked"), outline, path("backup")).failure, FileFailure::NotAFile);
+  EXPECT_EQ(readFileBytes(path("backup")), "old\r\n");
+}
+
 TEST_F(OutlineFile, TheListHoldsAtMost32767Entries) {
   QByteArray bytes;
   for (int i = 0; i < 32768; ++i) bytes += QByteArray::number(i) + "\r\n";

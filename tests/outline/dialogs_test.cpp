@@ -74,12 +74,10 @@ protected:
     ASSERT_TRUE(dir.isValid());
     previousDir = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    moveValues().reset();
   }
 
   void TearDown() override {
     QDir::setCurrent(previousDir);
-    moveValues().reset();
     EXPECT_FALSE(prompts.unanswered()) << prompts.log.join('\n').toStdString();
     EXPECT_EQ(prompts.pending(), 0u);
   }
@@ -354,7 +352,7 @@ TEST_F(OutlineDialogs, EnterAndEscDoNothing) {
     if (kind == Kind::Rename) {
       ASSERT_TRUE(edits.StartRename());
     }
-    const MoveValues values = moveValues();
+    const MoveValues values = session.moves;
     const auto dialog = make(kind);
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
       EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
@@ -377,9 +375,9 @@ TEST_F(OutlineDialogs, EnterAndEscDoNothing) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(prompts.log, QStringList());
     EXPECT_EQ(outline.texts(), (QStringList{"序論", "…結論"}));
-    EXPECT_EQ(moveValues().PendingMove, values.PendingMove);
-    EXPECT_EQ(moveValues().SourceEntry, values.SourceEntry);
-    moveValues().reset();
+    EXPECT_EQ(session.moves.PendingMove, values.PendingMove);
+    EXPECT_EQ(session.moves.SourceEntry, values.SourceEntry);
+    session.moves.reset();
   }
   EXPECT_EQ(folder(), before);
 }
@@ -576,7 +574,7 @@ TEST_F(EditDialog, MoveAndRenameStartOnTheSelectedEntry) {
   const QString before = folder();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    moveValues().reset();
+    session.moves.reset();
     prompts.log.clear();
     outline.select(c.selected);
 
@@ -586,9 +584,9 @@ TEST_F(EditDialog, MoveAndRenameStartOnTheSelectedEntry) {
 
     EXPECT_EQ(dialog.isVisible(), !c.closes);
     EXPECT_EQ(prompts.log, c.closes ? QStringList() : QStringList{"inform: " + OutlineTexts::kSelectFirst});
-    EXPECT_EQ(moveValues().PendingMove, c.pendingMove);
-    EXPECT_EQ(moveValues().SourceEntry, c.sourceEntry);
-    EXPECT_EQ(moveValues().SourceIndex, c.sourceIndex);
+    EXPECT_EQ(session.moves.PendingMove, c.pendingMove);
+    EXPECT_EQ(session.moves.SourceEntry, c.sourceEntry);
+    EXPECT_EQ(session.moves.SourceIndex, c.sourceIndex);
     ASSERT_EQ(dialog.renameStart().has_value(), c.rename.has_value());
     if (c.rename) {
       EXPECT_EQ(dialog.renameStart()->oldName, c.rename->oldName);
@@ -615,8 +613,8 @@ TEST_F(EditDialog, CancelAndCloseBoxCloseAndChangeNothing) {
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "方法"}));
   EXPECT_EQ(outline.selectedIndex(), 0);
   EXPECT_EQ(editor.value, QStringLiteral("編集中"));
-  EXPECT_EQ(moveValues().PendingMove, 0);
-  EXPECT_EQ(moveValues().SourceEntry, QString());
+  EXPECT_EQ(session.moves.PendingMove, 0);
+  EXPECT_EQ(session.moves.SourceEntry, QString());
   EXPECT_EQ(prompts.log, QStringList());
   EXPECT_EQ(folder(), before);
 }
@@ -652,7 +650,7 @@ TEST_F(EditDialog, OpenerFollowsARenameWithTheRenameDialog) {
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "…まとめ"}));
   EXPECT_EQ(section("…まとめ"), "…結論の本文");
   EXPECT_EQ(section("…結論"), "(none)");
-  EXPECT_EQ(moveValues().SourceEntry, QString());
+  EXPECT_EQ(session.moves.SourceEntry, QString());
   EXPECT_EQ(prompts.log, QStringList());
 }
 
@@ -660,14 +658,14 @@ TEST_F(EditDialog, OpenerShowsNothingMoreAfterOtherButtons) {
   document({"序論", "方法"}, 0);
   for (const char* button : {"cmdCancel", "cmdMove"}) {
     SCOPED_TRACE(button);
-    moveValues().reset();
+    session.moves.reset();
     const int shown = answerModals([&] { openEditDialog(edits); }, {[&](QWidget* modal) {
                                      ASSERT_NE(qobject_cast<frmEdit*>(modal), nullptr);
                                      click(control(modal, button));
                                    }});
     EXPECT_EQ(shown, 1);
   }
-  EXPECT_EQ(moveValues().PendingMove, 1);
+  EXPECT_EQ(session.moves.PendingMove, 1);
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "方法"}));
 }
 
@@ -712,7 +710,7 @@ TEST_F(MoveDialogPending, OptionsEnableTheLevelBoxExactlyForAnotherLevel) {
     EXPECT_EQ(dialog.Option1[0]->isChecked(), !step.otherLevel);
     EXPECT_EQ(dialog.txtMove->isEnabled(), step.otherLevel);
   }
-  EXPECT_EQ(moveValues().PendingMove, 1);
+  EXPECT_EQ(session.moves.PendingMove, 1);
   EXPECT_EQ(prompts.log, QStringList());
 }
 
@@ -732,8 +730,8 @@ TEST_F(MoveDialogPending, RefusedMoveKeepsTheDialogAndItsChoice) {
   EXPECT_TRUE(dialog.txtMove->isEnabled());
   EXPECT_EQ(dialog.txtMove->text(), "0");
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "方法", "結果"}));
-  EXPECT_EQ(moveValues().PendingMove, 1);
-  EXPECT_EQ(moveValues().SourceEntry, "方法");
+  EXPECT_EQ(session.moves.PendingMove, 1);
+  EXPECT_EQ(session.moves.SourceEntry, "方法");
 
   prompts.log.clear();
   click(dialog.lblUP);
@@ -743,7 +741,7 @@ TEST_F(MoveDialogPending, RefusedMoveKeepsTheDialogAndItsChoice) {
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "結果", "…方法"}));
   EXPECT_EQ(section("…方法"), "方法の本文");
   EXPECT_EQ(section("方法"), "(none)");
-  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(session.moves.PendingMove, 0);
 }
 
 TEST_F(MoveDialogPending, WithinTheLevelIgnoresTheLevelBox) {
@@ -755,7 +753,7 @@ TEST_F(MoveDialogPending, WithinTheLevelIgnoresTheLevelBox) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "結果", "方法"}));
   EXPECT_EQ(section("方法"), "方法の本文");
-  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(session.moves.PendingMove, 0);
   EXPECT_EQ(prompts.log, QStringList());
 }
 
@@ -773,9 +771,9 @@ TEST_F(MoveDialogPending, CancelEndsTheMoveAndTheCloseBoxKeepsItPending) {
     closeBox ? (void)dialog.close() : click(dialog.cmdCancel);
 
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(moveValues().PendingMove, closeBox ? 1 : 0);
-    EXPECT_EQ(moveValues().SourceEntry, closeBox ? "方法" : "");
-    EXPECT_EQ(moveValues().SourceIndex, closeBox ? 1 : 0);
+    EXPECT_EQ(session.moves.PendingMove, closeBox ? 1 : 0);
+    EXPECT_EQ(session.moves.SourceEntry, closeBox ? "方法" : "");
+    EXPECT_EQ(session.moves.SourceIndex, closeBox ? 1 : 0);
   }
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "方法", "結果"}));
   EXPECT_EQ(editor.value, QStringLiteral("編集中"));
@@ -794,7 +792,7 @@ TEST_F(MoveDialogPending, OpenerShowsAFreshDialogEachTime) {
                              move->close();
                            }});
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(moveValues().PendingMove, 1);
+  EXPECT_EQ(session.moves.PendingMove, 1);
 
   outline.select(0);
   shown = answerModals([&] { openMoveDialog(edits); }, {[&](QWidget* modal) {
@@ -809,7 +807,7 @@ TEST_F(MoveDialogPending, OpenerShowsAFreshDialogEachTime) {
                        }});
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(outline.texts(), (QStringList{"方法", "序論", "結果"}));
-  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(session.moves.PendingMove, 0);
   EXPECT_EQ(prompts.log, QStringList());
 }
 
@@ -887,7 +885,7 @@ TEST_F(RenameDialogStarted, ExecuteRenamesOrStaysOpenWithTheMessage) {
     if (c.closes) {
       EXPECT_EQ(section(c.after.at(1)), "…結論の本文");
       EXPECT_EQ(section("…結論"), "(none)");
-      EXPECT_EQ(moveValues().SourceEntry, QString());
+      EXPECT_EQ(session.moves.SourceEntry, QString());
       // Undo by hand for the next case.
       outline.remove(1);
       outline.insert(1, "…結論");
@@ -897,7 +895,7 @@ TEST_F(RenameDialogStarted, ExecuteRenamesOrStaysOpenWithTheMessage) {
     } else {
       EXPECT_EQ(dialog.txtNewName->text(), c.newName);
       EXPECT_EQ(dialog.txtMove->text(), QString::number(1 + c.upClicks));
-      EXPECT_EQ(moveValues().SourceEntry, "…結論");
+      EXPECT_EQ(session.moves.SourceEntry, "…結論");
     }
     EXPECT_EQ(folder(), before);
   }
@@ -914,12 +912,12 @@ TEST_F(RenameDialogStarted, CancelForgetsTheEntryAndTheCloseBoxKeepsIt) {
     closeBox ? (void)dialog.close() : click(dialog.cmdCancel);
 
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(moveValues().SourceEntry, closeBox ? "…結論" : "");
-    EXPECT_EQ(moveValues().SourceIndex, closeBox ? 1 : 0);
+    EXPECT_EQ(session.moves.SourceEntry, closeBox ? "…結論" : "");
+    EXPECT_EQ(session.moves.SourceIndex, closeBox ? 1 : 0);
   }
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "…結論", "…方法"}));
   EXPECT_EQ(editor.value, QStringLiteral("編集中"));
-  EXPECT_EQ(moveValues().PendingMove, 0);
+  EXPECT_EQ(session.moves.PendingMove, 0);
   EXPECT_EQ(folder(), before);
   EXPECT_EQ(prompts.log, QStringList());
 }

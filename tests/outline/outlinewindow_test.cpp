@@ -21,10 +21,10 @@ const QString kCloseRefused = QStringLiteral("inform: 目次ウィンドーの�
 
 class OutlineWindow : public ::testing::Test {
 protected:
-  OutlineWindow() { moveValues().reset(); }
-  ~OutlineWindow() override { moveValues().reset(); }
+  OutlineWindow() { window.moves = &moves; }
 
   ScriptedPrompts prompts;
+  MoveValues moves;
   frmMokuji window{prompts};
   // One line per hook call, with the selected index the hook saw.
   QStringList events;
@@ -174,7 +174,7 @@ TEST_F(OutlineWindow, UserSelectionRoutesBetweenSwitchAndMoveTarget) {
   recordHooks();
   for (const auto& [pending, kind] : {std::pair{0, "switch"}, std::pair{1, "move"}}) {
     SCOPED_TRACE(kind);
-    moveValues().PendingMove = pending;
+    moves.PendingMove = pending;
     window.select(-1);
     events.clear();
 
@@ -226,7 +226,7 @@ TEST_F(OutlineWindow, RightClickKeepsTheSelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pending " << c.pending << ", button " << c.button << ", selected "
                                     << c.selected);
-    moveValues().PendingMove = c.pending;
+    moves.PendingMove = c.pending;
     window.select(c.selected);
     events.clear();
     click(3, c.button);
@@ -239,13 +239,13 @@ TEST_F(OutlineWindow, RightClickKeepsTheSelection) {
 // lean on the items it saw before.
 TEST_F(OutlineWindow, HookMayRewriteTheList) {
   showWith(kFive);
-  moveValues().PendingMove = 1;
+  moves.PendingMove = 1;
   window.onMoveTarget = [this] {
     const int target = window.selectedIndex();
     const QString source = window.textAt(0);
     window.remove(0);
     window.insert(target, source);
-    moveValues().PendingMove = 0;
+    moves.PendingMove = 0;
   };
   int switches = 0;
   window.onSwitch = [&] { ++switches; };
@@ -267,7 +267,7 @@ TEST_F(OutlineWindow, WithoutHooksInputOnlySelects) {
   EXPECT_EQ(window.selectedIndex(), 1);
   key(Qt::Key_Down);
   EXPECT_EQ(window.selectedIndex(), 2);
-  moveValues().PendingMove = 1;
+  moves.PendingMove = 1;
   click(4);
   EXPECT_EQ(window.selectedIndex(), 4);
 }

@@ -1,4 +1,5 @@
 #include "cp932.h"
+#include "filestatus.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -94,14 +95,14 @@ TEST(Cp932, EveryOtherCharacterIsUnrepresentable) {
     if (cp >= 0xDC80 && cp <= 0xDCFF) {
       ASSERT_TRUE(encoded.ok()) << std::hex << uint32_t(cp);
       ASSERT_EQ(encoded.bytes, QByteArray("a") + char(cp & 0xFF));
-      ASSERT_TRUE(Cp932::canEncode(text));
+      ASSERT_EQ(unsavableLengthAt(text, 1), 0);
       continue;
     }
     ASSERT_FALSE(encoded.ok()) << std::hex << uint32_t(cp);
     ASSERT_EQ(encoded.badIndex, 1);
     ASSERT_EQ(encoded.badCharacter, cp);
     ASSERT_TRUE(encoded.bytes.isEmpty());
-    ASSERT_FALSE(Cp932::canEncode(text));
+    ASSERT_EQ(unsavableLengthAt(text, 1), 1);
     ++refused;
   }
   EXPECT_EQ(refused, 0x10000 - 9402 - 128);
@@ -129,7 +130,9 @@ TEST(Cp932, StraySelectorsAreUnrepresentable) {
     const QString text = QStringView(c.text).toString();
     const Cp932Encoded encoded = Cp932::encode(text);
     EXPECT_EQ(encoded.badIndex, c.badIndex) << toHex(text.toUtf8());
-    EXPECT_EQ(Cp932::canEncode(text), c.badIndex < 0) << toHex(text.toUtf8());
+    // The finder that names unsavable characters judges as the encoder does.
+    const QList<UnsavableCharacter> found = findUnsavableCharacters(text, 0, 1);
+    EXPECT_EQ(found.isEmpty() ? -1 : found.first().position, c.badIndex) << toHex(text.toUtf8());
     if (c.badIndex >= 0)
       EXPECT_EQ(encoded.badCharacter, char32_t(text[c.badIndex].unicode()));
     else
@@ -259,7 +262,7 @@ TEST(Cp932, OnlyLoneLowSurrogatesAreDamagedBytes) {
   const Cp932Encoded pair = Cp932::encode(QStringView(u"\xDC80").toString() + skull);
   EXPECT_EQ(pair.badIndex, 1);
   EXPECT_EQ(pair.badCharacter, U'\U0001F480');
-  EXPECT_FALSE(Cp932::canEncode(skull));
+  EXPECT_FALSE(Cp932::encode(skull).ok());
   // A high surrogate alone fails and is named as itself, also before a damaged byte.
   const Cp932Encoded high = Cp932::encode(u"\xD83D");
   EXPECT_EQ(high.badCharacter, char32_t(0xD83D));

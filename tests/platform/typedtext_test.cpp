@@ -24,7 +24,7 @@ TEST(TypedText, EachJisCharacterBecomesTheOneWindowsReadsFromItsCode) {
     const QString typed(QChar(c.typed));
     SCOPED_TRACE(Cp932::describeCharacter(c.typed).toStdString());
     // Without the mapping the writer's character could not be saved at all.
-    EXPECT_FALSE(Cp932::canEncode(typed));
+    EXPECT_FALSE(Cp932::encode(typed).ok());
     QString text = typed;
     EXPECT_TRUE(TypedText::mapToCp932(text));
     EXPECT_EQ(text, QString(QChar(c.kept)));

@@ -163,7 +163,7 @@ TEST_F(EditorBoxTest, TheClipboardKeepsTheBytesWithinTheProgram) {
   box.setText(QString());
   box.paste();
   EXPECT_EQ(box.text(), units(u"z\uFFFD"));
-  EXPECT_FALSE(Cp932::canEncode(box.text()));
+  EXPECT_FALSE(Cp932::encode(box.text()).ok());
 }
 
 // The eight characters on which a Linux input method and Windows code page
@@ -227,7 +227,7 @@ TEST_F(EditorBoxTest, JisCharactersArriveAsCodePage932HoldsThemAndUndoAsTyped) {
     box.moveCursor(QTextCursor::End);
     c.enter(&box, kJisTyped);
     EXPECT_EQ(box.text(), QStringLiteral("前") + kCp932Kept);
-    EXPECT_TRUE(Cp932::canEncode(box.text()));
+    EXPECT_TRUE(Cp932::encode(box.text()).ok());
     // The mapping is no step of its own.
     box.undo();
     EXPECT_EQ(box.text(), QStringLiteral("前"));

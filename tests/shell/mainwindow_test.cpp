@@ -1,11 +1,14 @@
 #include "mainwindow.h"
 #include "appearance.h"
+#include "commandtoolbar.h"
 #include "cp932.h"
 #include "editorbox.h"
+#include "findwindow.h"
 #include "outlinewindow.h"
 #include "recoverykeeper.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
+#include "statisticswindow.h"
 #include "testsupport.h"
 #include "twips.h"
 
@@ -13,8 +16,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -67,43 +72,43 @@ TEST_F(MainWindow, EditorFollowsTheWindowAndTheOutlineWindowComesAlong) {
   EXPECT_EQ(window.txtMain->width(), twipsToPixels(pixelsToTwips(frame.width()) - 150));
   EXPECT_EQ(window.txtMain->height(), twipsToPixels(pixelsToTwips(frame.height()) - 1200));
   EXPECT_EQ(window.txtMain->y(), twipsToPixels(480));
-  EXPECT_EQ(window.Line1->width(), frame.width());
-  EXPECT_EQ(window.Line2->width(), frame.width());
+  EXPECT_EQ(window.toolbar().Line1->width(), frame.width());
+  EXPECT_EQ(window.toolbar().Line2->width(), frame.width());
   EXPECT_TRUE(window.mokuji->isVisible());
   EXPECT_FALSE(window.mokuji->isActiveWindow());
 }
 
 TEST_F(MainWindow, HoverLabels) {
   auto move = [](QWidget* w) { QTest::mouseMove(w, QPoint(3, 3)); };
-  EXPECT_EQ(window.visibleHoverLabel(), -1);
-  move(window.images[int(frmMain::Command::NewDocument)]);
-  EXPECT_EQ(window.visibleHoverLabel(), int(frmMain::Command::NewDocument));
-  EXPECT_EQ(window.hoverLabels[int(frmMain::Command::NewDocument)]->text(), "新規作成");
-  EXPECT_EQ(window.hoverLabelPlace(int(frmMain::Command::NewDocument)), QPoint(0, 0));
+  EXPECT_EQ(window.toolbar().visibleHoverLabel(), -1);
+  move(window.toolbar().image(frmMain::Command::NewDocument));
+  EXPECT_EQ(window.toolbar().visibleHoverLabel(), int(frmMain::Command::NewDocument));
+  EXPECT_EQ(window.toolbar().hoverLabel(frmMain::Command::NewDocument)->text(), "新規作成");
+  EXPECT_EQ(window.toolbar().hoverLabelPlace(int(frmMain::Command::NewDocument)), QPoint(0, 0));
 
-  move(window.images[int(frmMain::Command::OpenDocument)]);
-  EXPECT_EQ(window.visibleHoverLabel(), int(frmMain::Command::OpenDocument));
-  EXPECT_EQ(window.hoverLabelPlace(int(frmMain::Command::OpenDocument)), QPoint(500, 0));
-  EXPECT_EQ(window.hoverLabels[int(frmMain::Command::OpenDocument)]->pos(), QPoint(twipsToPixels(500), 0));
+  move(window.toolbar().image(frmMain::Command::OpenDocument));
+  EXPECT_EQ(window.toolbar().visibleHoverLabel(), int(frmMain::Command::OpenDocument));
+  EXPECT_EQ(window.toolbar().hoverLabelPlace(int(frmMain::Command::OpenDocument)), QPoint(500, 0));
+  EXPECT_EQ(window.toolbar().hoverLabel(frmMain::Command::OpenDocument)->pos(), QPoint(twipsToPixels(500), 0));
 
   // Clicking a shown label runs its command and keeps it shown.
   prompts.cancel();  // the open dialog
-  QTest::mouseClick(window.hoverLabels[int(frmMain::Command::OpenDocument)], Qt::LeftButton);
-  EXPECT_EQ(window.visibleHoverLabel(), int(frmMain::Command::OpenDocument));
+  QTest::mouseClick(window.toolbar().hoverLabel(frmMain::Command::OpenDocument), Qt::LeftButton);
+  EXPECT_EQ(window.toolbar().visibleHoverLabel(), int(frmMain::Command::OpenDocument));
   EXPECT_EQ(routed, QList<frmMain::Command>{frmMain::Command::OpenDocument});
 
   move(window.txtMain->viewport());
-  EXPECT_EQ(window.visibleHoverLabel(), -1);
-  move(window.images[int(frmMain::Command::VersionDialog)]);
+  EXPECT_EQ(window.toolbar().visibleHoverLabel(), -1);
+  move(window.toolbar().image(frmMain::Command::VersionDialog));
   move(window.centralWidget());
-  EXPECT_EQ(window.visibleHoverLabel(), -1);
+  EXPECT_EQ(window.toolbar().visibleHoverLabel(), -1);
 }
 
 TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
-  QTest::mouseClick(window.images[int(frmMain::Command::ShowCharacterCount)], Qt::LeftButton);
+  QTest::mouseClick(window.toolbar().image(frmMain::Command::ShowCharacterCount), Qt::LeftButton);
   EXPECT_EQ(routed.last(), frmMain::Command::ShowCharacterCount);
   // Pressed on an image and let go off it (on the editor below): nothing runs.
-  QLabel* save = window.images[int(frmMain::Command::SaveDocument)];
+  QLabel* save = window.toolbar().image(frmMain::Command::SaveDocument);
   QTest::mousePress(save, Qt::LeftButton, {}, QPoint(3, 3));
   QTest::mouseRelease(save, Qt::LeftButton, {}, QPoint(3, save->height() + 40));
   EXPECT_EQ(routed.size(), 1);
@@ -115,10 +120,11 @@ TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
       items << item->text() + (item->shortcut().isEmpty() ? "" : " " + item->shortcut().toString());
     menus << menu->text() + ": " + items.join(", ");
   }
-  EXPECT_EQ(menus, (QStringList{
-                       "ファイル: 新規作成(&N) Ctrl+N, 開く(&O) Ctrl+O, 保存(&S) Ctrl+S, テキスト出力, システムに登録",
-                       "表示: 背景色, 文字色, 文字の大きさ", "編集: 目次の表示(&L) Ctrl+L, 文字カウント(&A) Ctrl+A",
-                       "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報"}));
+  EXPECT_EQ(menus,
+            (QStringList{
+                "ファイル: 新規作成(&N) Ctrl+N, 開く(&O) Ctrl+O, 保存(&S) Ctrl+S, テキスト出力, システムに登録",
+                "表示: 背景色, 文字色, 文字の大きさ, 文書の統計(&T) Ctrl+T",
+                "編集: 目次の表示(&L) Ctrl+L, 文字カウント(&A) Ctrl+A, 検索と置換(&F) Ctrl+F", "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報"}));
 
   // Ctrl+A counts characters also inside the editor, instead of selecting all.
   window.activateWindow();
@@ -133,6 +139,102 @@ TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
   QTest::keyClick(window.txtMain, Qt::Key_L, Qt::ControlModifier);
   EXPECT_EQ(routed.last(), frmMain::Command::ShowOutlineWindow);
   EXPECT_TRUE(window.mokuji->isVisible());
+}
+
+// Each command's image, hover label and menu item carry the control names of
+// the design, so that a row of the command table mixed up shows here.
+TEST_F(MainWindow, ControlsCarryTheirDesignNames) {
+  const char* const names[][3] = {
+      {"imgNew", "lblNew", "mnuNew"},
+      {"imgOpen", "lblOpen", "mnuOpen"},
+      {"imgSave", "lblSave", "mnuSave"},
+      {"imgText", "lblText", "mnuText"},
+      {"imgReg", "lblReg", "mnuSystem"},
+      {"imgBackColor", "lblBackColor", "mnuBackColor"},
+      {"imgMojiColor", "lblMojiColor", "mnuFontColor"},
+      {"imgMojiSize", "lblMojiSize", "mnuFont"},
+      {"imgMokuji", "lblMokuji", "mnuMView"},
+      {"imgMojiCount", "lblMojiCount", "mnuCCount"},
+      {"imgVersion", "lblVersion", "mnuVersion"},
+  };
+  QList<QAction*> items;
+  // The tool windows' items are menu-only, not commands of the table.
+  for (QAction* menu : window.menuBar()->actions())
+    for (QAction* item : menu->menu()->actions())
+      if (item->objectName() != "mnuStatistics" && item->objectName() != "mnuFind") items += item;
+  ASSERT_EQ(items.size(), std::size(names));
+  for (int i = 0; i < int(std::size(names)); ++i) {
+    SCOPED_TRACE(names[i][0]);
+    const auto command = static_cast<frmMain::Command>(i);
+    EXPECT_EQ(window.findChild<QLabel*>(names[i][0]), window.toolbar().image(command));
+    EXPECT_EQ(window.findChild<QLabel*>(names[i][1]), window.toolbar().hoverLabel(command));
+    EXPECT_EQ(items[i]->objectName(), names[i][2]);
+  }
+  QStringList menus;
+  for (QAction* menu : window.menuBar()->actions()) menus << menu->menu()->objectName();
+  EXPECT_EQ(menus, (QStringList{"mnuFile", "mnuView", "mnuEdit", "mnuHelp"}));
+  // The separators, from left to right, as high as the toolbar.
+  const struct {
+    const char* name;
+    int left;
+  } separators[] = {{"Line3", 2160}, {"Line4", 3540}, {"Line5", 4500}, {"Line6", 5040}};
+  for (const auto& line : separators) {
+    const QFrame* frame = window.findChild<QFrame*>(line.name);
+    ASSERT_NE(frame, nullptr) << line.name;
+    EXPECT_EQ(frame->geometry(), QRect(twipsToPixels(line.left), 0, 1, twipsToPixels(420))) << line.name;
+  }
+}
+
+// A command that only a menu offers goes at the end of its menu, and its
+// shortcut works from the editor as the table's do.
+TEST_F(MainWindow, MenuOnlyCommandsJoinTheirMenu) {
+  int runs = 0;
+  window.addMenuCommand(MainMenu::View, "試しの項目(&J)", QKeySequence(Qt::CTRL | Qt::Key_J), [&] { ++runs; });
+  window.addMenuCommand(MainMenu::Edit, "試しの項目２", QKeySequence(), [&] { runs += 10; });
+  QMenu* view = window.findChild<QMenu*>("mnuView");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->actions().last()->text(), "試しの項目(&J)");
+  EXPECT_EQ(view->actions().last()->shortcut(), QKeySequence("Ctrl+J"));
+  EXPECT_TRUE(window.findChild<QMenu*>("mnuEdit")->actions().last()->shortcut().isEmpty());
+
+  window.activateWindow();
+  window.txtMain->setFocus();
+  QTest::keyClick(window.txtMain, Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+  window.findChild<QMenu*>("mnuEdit")->actions().last()->trigger();
+  EXPECT_EQ(runs, 11);
+  EXPECT_EQ(routed, QList<frmMain::Command>());  // not commands of the table
+}
+
+// Ctrl+T and Ctrl+F open the two tool windows, once each; the find window
+// takes the editor's selection as the word to find.
+TEST_F(MainWindow, ToolWindowsOpenFromTheirShortcuts) {
+  window.show();
+  window.activateWindow();
+  window.txtMain->setFocus();
+  window.txtMain->setText("山田は歩いた");
+  QTextCursor selection = window.txtMain->textCursor();
+  selection.setPosition(0);
+  selection.setPosition(2, QTextCursor::KeepAnchor);
+  window.txtMain->setTextCursor(selection);
+
+  QTest::keyClick(window.txtMain, Qt::Key_T, Qt::ControlModifier);
+  ASSERT_NE(window.statisticsWindow(), nullptr);
+  EXPECT_TRUE(window.statisticsWindow()->isVisible());
+  EXPECT_EQ(window.statisticsWindow()->windowTitle(), "文書の統計");
+
+  window.activateWindow();
+  window.txtMain->setFocus();
+  QTest::keyClick(window.txtMain, Qt::Key_F, Qt::ControlModifier);
+  FindWindow* find = window.findWindow();
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(find->isVisible());
+  EXPECT_EQ(find->txtFind->text(), "山田");
+  StatisticsWindow* before = window.statisticsWindow();
+  window.findChild<QAction*>("mnuStatistics")->trigger();
+  EXPECT_EQ(window.statisticsWindow(), before);
+  find->close();
+  window.statisticsWindow()->close();
 }
 
 TEST_F(MainWindow, EditorHandsOverCrLf) {

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "documentfolder.h"
+#include "filestatus.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+// Counts as Japanese publishers count them: characters, and the lines of
+// manuscript paper (原稿用紙) a text fills, per section and for a whole
+// document. Pure functions without shared state: any thread may call them.
+
+// How the manuscript paper is filled.
+struct ManuscriptOptions {
+  // Strong also keeps small kana, long vowel marks, iteration marks and a few
+  // marks (・！？：；‥…) from starting a grid line.
+  enum class Kinsoku { Weak, Strong };
+  // Pair: two half-width ASCII letters or digits in a row share one cell.
+  enum class HalfWidth { One, Pair };
+
+  static constexpr int kMinGrid = 1;
+  static constexpr int kMaxGrid = 1000;
+  static constexpr int kMaxHang = 2;
+
+  int columns = 20;  // cells per grid line, 1 to kMaxGrid
+  int rows = 20;     // grid lines per sheet, 1 to kMaxGrid
+  Kinsoku kinsoku = Kinsoku::Weak;
+  // How many closing marks may hang below a full grid line (ぶら下げ), 0 to kMaxHang.
+  int hang = 1;
+  HalfWidth halfwidth = HalfWidth::One;
+
+  bool operator==(const ManuscriptOptions&) const = default;
+};
+
+// The figures of one text, or of texts laid out one after another.
+//
+// Page breaks make the line total depend on where a text starts, so beside
+// the total of the text laid out alone it keeps what a layout that goes on
+// needs: the lines before its first page break, whether it has one, the whole
+// pages between its first and last page break, and the lines after the last.
+struct ManuscriptCount {
+  qint64 chars = 0;     // 文字数 without white space and line breaks
+  qint64 charsAll = 0;  // 文字数 with everything but CR and LF
+  qint64 lines = 0;     // grid lines, laid out alone from the top of a sheet
+
+  qint64 linesBeforeBreak = 0;  // all the lines when there is no page break
+  bool hasPageBreak = false;
+  qint64 linesBetweenBreaks = 0;  // a whole number of sheets
+  qint64 linesAfterBreak = 0;
+
+  bool operator==(const ManuscriptCount&) const = default;
+};
+
+// Counts a section's text as the program holds it (line breaks CR LF, a lone
+// CR or a lone LF). Ruby, emphasis and Aozora annotations (［＃…］) are
+// notation, not text; ［＃改ページ］, ［＃改丁］ and ［＃改見開き］ break the page.
+// A damaged byte kept in the text counts as one character. Options outside
+// their ranges are clamped. One pass, no allocations.
+ManuscriptCount CountManuscript(QStringView text, const ManuscriptOptions& options);
+
+// Lays the next text out below what total holds, starting on a new grid line:
+// a page break of next rounds the running line total up to a whole sheet of
+// rows lines. Appending is associative, so partial totals combine too.
+void AppendManuscriptCount(ManuscriptCount& total, const ManuscriptCount& next, int rows);
+
+// The document: its sections laid out one after another in outline order.
+ManuscriptCount CombineManuscriptCounts(const QList<ManuscriptCount>& sections, int rows);
+
+// What a number of grid lines comes to in sheets.
+struct ManuscriptSheets {
+  qint64 sheets = 0;          // whole sheets filled (⌊L/R⌋枚)
+  qint64 restLines = 0;       // and lines on the sheet after them (L mod R 行)
+  qint64 sheetsToSubmit = 0;  // ⌈L/R⌉
+  // The same text on 20 × 20 paper, ⌈C·L/400⌉ sheets; equal to sheetsToSubmit
+  // for that grid.
+  qint64 sheets400 = 0;
+};
+
+ManuscriptSheets ManuscriptSheetsOf(qint64 lines, const ManuscriptOptions& options);
+
+// Reads an entry's section from the folder and counts it. An entry text that
+// names no section file, and a section file that is missing, count as the
+// empty section, which is what the editor shows for them; a damaged section
+// is counted as read, each damaged byte one character. Any other failure (a
+// file that cannot be read, a link, a folder) is returned, count then empty.
+FileStatus CountSectionFile(const QString& entryText, const DocumentFolder& folder, const ManuscriptOptions& options,
+                            ManuscriptCount& count);
+
+// Reads and counts the sections of all these entries as CountSectionFile
+// does, on several threads at once (at most threads; 0 for one fewer than
+// the machine has cores, at least one and up to four), into counts in the
+// entries' order. Entries
+// whose section could not be read count as empty and are listed in
+// unreadable, in order. stop, when given, is asked now and then from those
+// threads; once it says true the count ends early and returns false.
+bool CountSectionFiles(const QStringList& entries, const DocumentFolder& folder, const ManuscriptOptions& options,
+                       QList<ManuscriptCount>& counts, QList<int>* unreadable = nullptr,
+                       const std::function<bool()>& stop = {}, int threads = 0);

@@ -1,0 +1,67 @@
+// The file primitives on Qt's portable file classes, for the systems without
+// the Unix calls of fileio_unix.cpp (Windows): QSaveFile replaces a file
+// through a temporary file beside it.
+
+#include "fileio.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+FileStatus readPlainFile(const QString& path, qint64 maxBytes, QByteArray& out, Links links) {
+  out.clear();
+  // A pipe, a device or a folder is refused by what the name holds before it
+  // is opened, so that the read never waits on one.
+  const QFileInfo info(path);
+  if (links == Links::Refuse && info.isSymLink()) return FileStatus::fail(FileFailure::NotAFile, path);
+  // A dangling link that may be followed leads nowhere: nothing is there.
+  if (!info.exists()) return FileStatus::fail(FileFailure::Missing, path);
+  if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+  out = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
+  if (file.error() != QFileDevice::NoError) {
+    out.clear();
+    return FileStatus::fail(FileFailure::ReadFailed, path, file.errorString());
+  }
+  return FileStatus::success();
+}
+
+qint64 plainFileSize(const QString& path) {
+  const QFileInfo info(path);
+  return info.isSymLink() || !info.isFile() ? -1 : info.size();
+}
+
+FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
+  const QFileInfo info(path);
+  if (info.exists()) {
+    if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
+    // The replacement would succeed on a read-only file in a writable folder;
+    // the write bits count as well as the right to write, since the
+    // administrator may write anything, but a file made read-only should
+    // stay untouched.
+    const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite)) return FileStatus::fail(FileFailure::ReadOnly, path);
+  }
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);
+  if (!file.open(QIODevice::WriteOnly)) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
+  if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    const QString why = file.errorString();
+    file.cancelWriting();
+    return FileStatus::fail(FileFailure::WriteFailed, path, why);
+  }
+  if (!file.commit()) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
+  return FileStatus::success();
+}
+
+FileIdentity::FileIdentity(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return;
+  exists_ = true;
+  key_ = info.canonicalFilePath();
+#ifdef Q_OS_WIN
+  // Windows names ignore letter case: two spellings name one file.
+  key_ = key_.toCaseFolded();
+#endif
+}

@@ -1,0 +1,43 @@
+#include "startdispatch.h"
+
+#include "mainwindow.h"
+#include "prompts.h"
+#include "recoverykeeper.h"
+#include "tutorialcopy.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+StartPlaces programStartPlaces() {
+  const QString tutorial = QCoreApplication::applicationDirPath() + QStringLiteral("/tutorial");
+  return {tutorial, isProgramFolderWritable(tutorial),
+          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDateTime::currentDateTime()};
+}
+
+bool runStartChoice(StartChoice choice, frmMain& main, Prompts& prompts, const StartPlaces& places) {
+  if (choice == StartChoice::None) return false;
+  main.recovery->folder = places.dataFolder;
+  main.show();
+  switch (choice) {
+  case StartChoice::New:
+    main.documentCommand([&main] { main.session.NewDocument(); });
+    break;
+  case StartChoice::Open:
+    main.documentCommand([&main] { main.session.OpenDocument(); });
+    break;
+  case StartChoice::Tutorial: {
+    // Installed, the program's folder takes no edits: the tutorial opens from
+    // a copy of the writer's own.
+    const TutorialFolderChoice tutorial =
+        chooseTutorialFolder(places.tutorialFolder, places.tutorialFolderWritable, places.dataFolder, places.now);
+    if (!tutorial.error.isEmpty()) prompts.inform(tutorial.error);
+    if (!tutorial.notice.isEmpty()) prompts.inform(tutorial.notice);
+    if (!tutorial.folder.isEmpty())
+      main.documentCommand([&main, &tutorial] { main.session.OpenTutorial(tutorial.folder); });
+    break;
+  }
+  case StartChoice::None:
+    break;
+  }
+  return true;
+}

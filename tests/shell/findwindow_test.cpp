@@ -1,0 +1,204 @@
+#include "findwindow.h"
+
+#include "commondialog.h"
+#include "documentsession.h"
+#include "editorbox.h"
+#include "outlinefile.h"
+#include "outlinewindow.h"
+#include "scriptedprompts.h"
+#include "sectionfile.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A document of three sections, one with damaged bytes, opened as the user
+// opens one, with the first section in the editor.
+class FindWindowTest : public ::testing::Test {
+protected:
+  ScriptedPrompts prompts;
+  QTemporaryDir root;
+  frmMokuji mokuji{prompts};
+  EditorBox editor;
+  CommonDialog cd{prompts};
+  DocumentSession session{mokuji, editor, prompts, cd};
+  std::unique_ptr<FindWindow> window;
+  DocumentFolder doc;
+  QString originalCwd = QDir::currentPath();
+
+  void SetUp() override {
+    ASSERT_TRUE(QDir(root.path()).mkpath("doc"));
+    doc = DocumentFolder::ofOutlineFile(root.filePath("doc/novel.cne"));
+    ASSERT_TRUE(WriteSectionFile("第1章", "猫がいる", doc).ok());
+    ASSERT_TRUE(WriteSectionFile("…第1節", "一行目\r\n二行目の猫", doc).ok());
+    writeFileBytes(doc.filePath("壊れた節"), fromHex("06 00 94 4C 81 20 41 42"));  // 猫, a broken pair, AB
+    ASSERT_TRUE(WriteOutlineFile(doc.folder + "/novel.cne", MemoryOutline({"第1章", "…第1節", "壊れた節"})).ok());
+    prompts.file(doc.folder + "/novel.cne");
+    session.OpenDocument();
+    ASSERT_EQ(mokuji.count(), 3);
+    mokuji.onSwitch = [this] {
+      editor.commitComposition();
+      session.SwitchSection();
+    };
+    open(0);
+    window = std::make_unique<FindWindow>(mokuji, editor, session, prompts, nullptr, root.filePath("undo"));
+    window->txtFind->setText("猫");
+  }
+  void TearDown() override {
+    window.reset();
+    QDir::setCurrent(originalCwd);
+    EXPECT_FALSE(prompts.unanswered()) << prompts.log.join('\n').toStdString();
+  }
+  void open(int index) {
+    mokuji.select(index);
+    ASSERT_TRUE(session.SwitchSection());
+  }
+  void findAllAndWait() {
+    bool finished = false;
+    window->onSearchFinished = [&] { finished = true; };
+    window->findAll();
+    const QDeadlineTimer deadline(10000);
+    while (!finished && !deadline.hasExpired()) {
+      QApplication::processEvents();
+      QThread::msleep(1);
+    }
+    ASSERT_TRUE(finished) << "the search did not end";
+  }
+  QByteArray bytesOf(const QString& entry) const { return readFileBytes(doc.filePath(entry)); }
+  QByteArray sectionBytes(const QString& text) const {
+    QByteArray bytes;
+    EXPECT_TRUE(BuildSectionBytes("x", text, {}, bytes).ok());
+    return bytes;
+  }
+};
+
+TEST_F(FindWindowTest, OpensAsAToolWindowWithTheSelectionToFind) {
+  EXPECT_EQ(window->windowTitle(), "検索と置換");
+  EXPECT_FALSE(window->isModal());
+  EXPECT_TRUE(window->optDocument->isChecked());
+  QTextCursor c(editor.document());
+  c.setPosition(2);
+  c.setPosition(4, QTextCursor::KeepAnchor);
+  editor.setTextCursor(c);
+  window->showForEditor();
+  EXPECT_EQ(window->txtFind->text(), "いる");
+  EXPECT_EQ(window->focusWidget(), window->txtFind);
+  EXPECT_EQ(window->txtFind->nextInFocusChain(), window->txtReplace);  // the replacement comes next in the Tab order
+  window->chkRegex->setChecked(true);
+  window->txtFind->setText("(");
+  EXPECT_FALSE(window->lblError->isHidden());
+  EXPECT_FALSE(window->cmdFindAll->isEnabled());
+  window->txtFind->setText("()猫");
+  EXPECT_TRUE(window->lblError->isHidden());
+  QTest::keyClick(window->txtFind, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FindWindowTest, FindAllListsEverySectionAndARowSwitchesToItsMatch) {
+  findAllAndWait();
+  QTreeWidget* list = window->lstResults;
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  struct Row {
+    const char* heading;
+    const char* line;
+    const char* text;
+  } rows[] = {{"第1章", "1", "猫がいる"},
+              {"  第1節", "2", "二行目の猫"},
+              {"壊れた節", "", "読み取れないバイトがあります（「\uFFFD」で表示）。"},
+              {"壊れた節", "1", "猫\uFFFD AB"}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list->topLevelItem(i)->text(0), QString::fromUtf8(rows[i].heading)) << i;
+    EXPECT_EQ(list->topLevelItem(i)->text(1), QString::fromUtf8(rows[i].line)) << i;
+    EXPECT_EQ(list->topLevelItem(i)->text(2), QString::fromUtf8(rows[i].text)) << i;
+  }
+
+  editor.moveCursor(QTextCursor::End);
+  editor.insertPlainText("と");  // typed, unsaved: the switch saves it
+  window->activateResult(list->topLevelItem(1));
+  EXPECT_EQ(session.CurrentSection, "…第1節");
+  EXPECT_EQ(mokuji.selectedIndex(), 1);
+  EXPECT_EQ(bytesOf("第1章"), sectionBytes("猫がいると"));
+  EXPECT_EQ(editor.textCursor().selectedText(), "猫");
+  EXPECT_EQ(editor.textCursor().selectionStart(), 8);  // 一行目, the break, 二行目の
+
+  // F3 goes on into the next section, and round to the first one.
+  window->findNext();
+  EXPECT_EQ(session.CurrentSection, "壊れた節");
+  EXPECT_EQ(editor.textCursor().selectionStart(), 0);
+  window->findNext();
+  EXPECT_EQ(session.CurrentSection, "第1章");
+  EXPECT_EQ(window->lblStatus->text(), "文書の最後まで検索したので、最初から続けて検索しました。");
+  window->findPrevious();
+  EXPECT_EQ(session.CurrentSection, "壊れた節");
+}
+
+TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
+  editor.moveCursor(QTextCursor::End);
+  editor.insertPlainText("と猫");
+  window->txtReplace->setText("犬");
+  const QByteArray damaged = bytesOf("壊れた節");
+
+  prompts.no();
+  window->replaceAll();
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_EQ(prompts.questions[0].first, "3 個の見出しの 4 箇所を置換します。よろしいですか？");
+  EXPECT_EQ(prompts.questions[0].second, Prompts::Preferred::No);
+  EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の猫"));  // いいえ: nothing replaced
+  EXPECT_EQ(bytesOf("壊れた節"), damaged);
+  EXPECT_EQ(editor.text(), "猫がいると猫");
+  EXPECT_FALSE(window->cmdUndo->isEnabled());
+
+  prompts.yes();
+  window->replaceAll();
+  EXPECT_EQ(bytesOf("第1章"), sectionBytes("犬がいると犬"));
+  EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の犬"));
+  EXPECT_EQ(toHex(bytesOf("壊れた節")), toHex(fromHex("06 00 8C A2 81 20 41 42")));  // the damaged byte stays
+  EXPECT_EQ(editor.text(), "犬がいると犬");
+  EXPECT_FALSE(editor.document()->isModified());
+  EXPECT_EQ(mokuji.textAt(1), "…第1節");  // headings are no section text
+  EXPECT_TRUE(window->cmdUndo->isEnabled());
+}
+
+TEST_F(FindWindowTest, UndoRestoresEverySectionOrNamesTheOneChangedSince) {
+  const QByteArray first = bytesOf("第1章"), second = bytesOf("…第1節"), third = bytesOf("壊れた節");
+  window->txtReplace->setText("犬");
+  prompts.yes();
+  window->replaceAll();
+  ASSERT_TRUE(window->cmdUndo->isEnabled());
+  window->undoReplace();
+  EXPECT_EQ(bytesOf("第1章"), first);
+  EXPECT_EQ(bytesOf("…第1節"), second);
+  EXPECT_EQ(bytesOf("壊れた節"), third);
+  EXPECT_EQ(editor.text(), "猫がいる");
+  EXPECT_FALSE(window->cmdUndo->isEnabled());
+
+  prompts.yes();
+  window->replaceAll();
+  editor.insertPlainText("子");  // an edit after the replacement, saved by the undo
+  window->undoReplace();
+  ASSERT_FALSE(prompts.log.isEmpty());
+  EXPECT_EQ(prompts.log.last(), "inform: 置換の後に次の見出しが変更されたため、元に戻しませんでした。\n・第1章");
+  EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の犬"));
+  EXPECT_EQ(bytesOf("第1章"), sectionBytes("子犬がいる"));
+
+  window->documentClosing();
+  EXPECT_FALSE(window->cmdUndo->isEnabled());
+}
+
+}  // namespace
