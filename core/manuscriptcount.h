@@ -91,10 +91,9 @@ FileStatus CountSectionFile(const QString& entryText, const DocumentFolder& fold
                             ManuscriptCount& count);
 
 // Reads and counts the sections of all these entries as CountSectionFile
-// does, on several threads at once (at most threads; 0 for one fewer than
-// the machine has cores, at least one and up to four), into counts in the
-// entries' order. Entries
-// whose section could not be read count as empty and are listed in
+// does, on several threads at once (at most threads; 0 for one a core, up to
+// four), into counts in the entries' order. Entries whose section could not
+// be read count as empty and are listed in
 // unreadable, in order. stop, when given, is asked now and then from those
 // threads; once it says true the count ends early and returns false.
 bool CountSectionFiles(const QStringList& entries, const DocumentFolder& folder, const ManuscriptOptions& options,

@@ -135,6 +135,11 @@ FindWindow::FindWindow(frmMokuji& outline, EditorBox& editor, DocumentSession& s
   lstResults->setUniformRowHeights(true);
   lstResults->setItemDelegateForColumn(TextColumn, new MatchDelegate(lstResults));
   lstResults->header()->setStretchLastSection(true);
+  // Room for a heading of about a dozen characters and a five-digit line
+  // number; the line itself takes the rest.
+  const QFontMetrics metrics = lstResults->fontMetrics();
+  lstResults->setColumnWidth(HeadingColumn, metrics.horizontalAdvance(QStringLiteral("見出し見出し見出し見出し")));
+  lstResults->setColumnWidth(LineColumn, metrics.horizontalAdvance(QStringLiteral("000000")));
 
   auto* form = new QGridLayout;
   form->addWidget(new QLabel(QStringLiteral("検索する文字列："), this), 0, 0);
@@ -437,21 +442,20 @@ void FindWindow::activateResult(QTreeWidgetItem* item) {
   selectInEditor(documentPosition(text, start), documentPosition(text, start + length));
 }
 
-void FindWindow::saveEditedSection() {
+bool FindWindow::saveEditedSection() {
   editor_.commitComposition();
-  if (session_.CurrentSection.isEmpty() || !editor_.document()->isModified()) return;
-  if (session_.SaveCurrentSection().ok()) editor_.document()->setModified(false);
+  if (session_.CurrentSection.isEmpty() || !editor_.document()->isModified()) return false;
+  if (!session_.SaveCurrentSection().ok()) return false;
+  editor_.document()->setModified(false);
+  return true;
 }
 
 void FindWindow::replaceAll() {
   const std::optional<TextMatcher> m = matcher();
   if (!m || searching()) return;
-  // What was typed is saved first, so that an undo gives it back too. A
-  // section that cannot be saved is replaced from the editor's text all the
-  // same: the replacement may be what makes it savable.
-  saveEditedSection();
-  const SearchedDocument document = searchedDocument(optDocument->isChecked());
-  const ReplacePlan plan = PlanReplaceAll(document, *m, txtReplace->text());
+  editor_.commitComposition();
+  SearchedDocument document = searchedDocument(optDocument->isChecked());
+  ReplacePlan plan = PlanReplaceAll(document, *m, txtReplace->text());
   auto listed = [](const QList<ReplaceFailure>& failures) {
     QStringList lines;
     for (const ReplaceFailure& f : failures)
@@ -470,6 +474,19 @@ void FindWindow::replaceAll() {
   const QString counts =
       QStringLiteral("%1 個の見出しの %2 箇所").arg(number(plan.changes.size()), number(plan.matches));
   if (!prompts_.ask(counts + QStringLiteral("を置換します。よろしいですか？"), Prompts::Preferred::No)) return;
+  // Once the writer said yes, what was typed is saved first, so that an undo
+  // gives it back too; the plan is then made again from the saved file. A
+  // section that cannot be saved is replaced from the editor's text all the
+  // same: the replacement may be what makes it savable.
+  if (saveEditedSection()) {
+    document = searchedDocument(optDocument->isChecked());
+    plan = PlanReplaceAll(document, *m, txtReplace->text());
+    if (!plan.ok()) {
+      prompts_.inform(QStringLiteral("次の見出しを置換できないため、どの見出しも置換しませんでした。\n%1")
+                          .arg(listed(plan.failures)));
+      return;
+    }
+  }
   ReplaceUndo undo = undoStore();
   const ReplaceOutcome outcome = ApplyReplacePlan(plan, document.folder, undo);
   if (!outcome.done) {

@@ -88,7 +88,8 @@ private:
   void searchDone(const SearchSummary& summary);
   void joinWorker();
   void updateState();
-  void saveEditedSection();
+  // Saves the section being edited when it was changed; true when it wrote it.
+  bool saveEditedSection();
 
   frmMokuji& outline_;
   EditorBox& editor_;

@@ -153,6 +153,7 @@ TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
   editor.insertPlainText("と猫");
   window->txtReplace->setText("犬");
   const QByteArray damaged = bytesOf("壊れた節");
+  const QByteArray edited = bytesOf("第1章");
 
   prompts.no();
   window->replaceAll();
@@ -161,6 +162,7 @@ TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
   EXPECT_EQ(prompts.questions[0].second, Prompts::Preferred::No);
   EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の猫"));  // いいえ: nothing replaced
   EXPECT_EQ(bytesOf("壊れた節"), damaged);
+  EXPECT_EQ(bytesOf("第1章"), edited);  // not even the text being edited is saved
   EXPECT_EQ(editor.text(), "猫がいると猫");
   EXPECT_FALSE(window->cmdUndo->isEnabled());
 
