@@ -155,7 +155,10 @@ TextMatcher::TextMatcher(const QString& pattern, const SearchOptions& options) :
                    .arg(typed.errorString());
       return;
     }
-    regex_ = options.widthInsensitive ? QRegularExpression(foldPattern(pattern), flags) : typed;
+    // Sections break their lines with CR LF: "." and "$" must stop at a CR
+    // as at a LF, or a replacement of ".*" would eat the CR of every line.
+    const QString anyLineBreak = QStringLiteral("(*ANYCRLF)");
+    regex_ = QRegularExpression(anyLineBreak + (options.widthInsensitive ? foldPattern(pattern) : pattern), flags);
     if (!regex_.isValid()) {
       error_ = QStringLiteral("正規表現が正しくありません：%1").arg(regex_.errorString());
       return;

@@ -205,6 +205,7 @@ void FindWindow::showForEditor() {
 }
 
 void FindWindow::documentClosing() {
+  ++generation_;  // rows still on their way belong to the closed document
   stopSearch();
   joinWorker();
   lstResults->clear();
@@ -500,12 +501,24 @@ void FindWindow::replaceAll() {
     if (change.entryText == session_.CurrentSection) editor_.setText(change.newText);
   lstResults->clear();
   lblStatus->setText(counts + QStringLiteral("を置換しました。"));
+  if (onSectionsChanged) onSectionsChanged();
   updateState();
 }
 
 void FindWindow::undoReplace() {
   if (searching()) return;
-  saveEditedSection();
+  // The undo puts back the section being edited too: what was typed since
+  // must be saved first, or the undo would take it away.
+  editor_.commitComposition();
+  if (!session_.CurrentSection.isEmpty() && editor_.document()->isModified()) {
+    const FileStatus saved = session_.SaveCurrentSection();
+    if (!saved.ok()) {
+      prompts_.inform(QStringLiteral("編集中の「%1」を保存できないため、置換を元に戻しませんでした。\n%2")
+                          .arg(session_.CurrentSection, saved.message()));
+      return;
+    }
+    editor_.document()->setModified(false);
+  }
   ReplaceUndo undo = undoStore();
   const ReplaceUndo::Result result = undo.undo(session_.documentFolder());
   if (!result.changedHeadings.isEmpty()) {
@@ -522,6 +535,7 @@ void FindWindow::undoReplace() {
   if (result.done) {
     lstResults->clear();
     lblStatus->setText(QStringLiteral("置換を元に戻しました。"));
+    if (onSectionsChanged) onSectionsChanged();
   }
   updateState();
 }

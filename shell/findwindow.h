@@ -74,6 +74,8 @@ public:
 
   // Called when a search of findAll has ended (finished or stopped).
   std::function<void()> onSearchFinished;
+  // Called after a replacement or its undo changed section files.
+  std::function<void()> onSectionsChanged;
 
 private:
   struct Worker;

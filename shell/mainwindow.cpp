@@ -383,9 +383,10 @@ void frmMain::documentCommand(const std::function<void()>& command) {
   const bool previousHeld = session.lock().held();
   command();
   recovery->documentCommandDone(previousPath, previousHeld);
-  // The undo of a replacement lasts as long as its document is open.
-  if (session.documentFolder().folder != previousFolder) {
-    ReplaceUndo(ReplaceUndo::defaultBase(), previousFolder).discard();
+  // The undo of a replacement lasts as long as its document is open: another
+  // outline, even in the same folder, closes it.
+  if (CD.FileName != previousPath || session.documentFolder().folder != previousFolder) {
+    if (!previousFolder.isEmpty()) ReplaceUndo(ReplaceUndo::defaultBase(), previousFolder).discard();
     if (find_) find_->documentClosing();
   }
 }
@@ -398,6 +399,11 @@ void frmMain::showStatisticsWindow() {
 }
 
 void frmMain::showFindWindow() {
-  if (!find_) find_ = new FindWindow(*mokuji, *txtMain, session, prompts_, this);
+  if (!find_) {
+    find_ = new FindWindow(*mokuji, *txtMain, session, prompts_, this);
+    find_->onSectionsChanged = [this] {
+      if (statistics_) statistics_->recountDocument();
+    };
+  }
   find_->showForEditor();
 }

@@ -46,6 +46,7 @@ TEST(TextMatcher, MatchTable) {
       {"x*", regex, "abc", ""},                // only empty matches: nothing, no endless loop
       {"^", regex, "abc", ""},
       {"a*", regex, "baa", "1+2"},                           // empty matches are passed over, real ones found
+      {"※.*", regex, "※一\r\n※二\r※三", "0+2 4+2 7+2"},      // a line ends at CR LF, CR or LF: "." takes no CR
       {"b", regex, QStringLiteral("a\xDC85") + "b", "2+1"},  // a damaged byte does not stop a regular expression
       {"", plain, "abc", ""},
   };
@@ -76,6 +77,8 @@ TEST(TextMatcher, NextPreviousAndReplace) {
 
   int n = 0;
   EXPECT_EQ(m.replaceAll(QStringLiteral("xabyAB"), QStringLiteral("-"), &n), QStringLiteral("x-y-"));
+  const TextMatcher notes(QStringLiteral("※.*"), {false, false, true});
+  EXPECT_EQ(notes.replaceAll(QStringLiteral("本文※注\r\n次の行"), QString()), QStringLiteral("本文\r\n次の行"));
   EXPECT_EQ(n, 2);
   // Captures, and the widths of the original kept outside the matches.
   const TextMatcher r(QStringLiteral("(ｶﾞ)(\\d)"), {false, true, true});

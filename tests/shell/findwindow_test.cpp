@@ -203,4 +203,24 @@ TEST_F(FindWindowTest, UndoRestoresEverySectionOrNamesTheOneChangedSince) {
   EXPECT_FALSE(window->cmdUndo->isEnabled());
 }
 
+// Text typed after a replacement that cannot be saved is never thrown away by
+// an undo: the undo is refused and says why.
+TEST_F(FindWindowTest, UndoIsRefusedWhileTheEditedTextCannotBeSaved) {
+  window->txtReplace->setText("犬");
+  prompts.yes();
+  window->replaceAll();
+  const QByteArray replaced = bytesOf("第1章");
+  editor.moveCursor(QTextCursor::End);
+  editor.insertPlainText(QStringLiteral("\U0001F600"));  // no code page 932 character
+  window->undoReplace();
+  ASSERT_FALSE(prompts.log.isEmpty());
+  EXPECT_TRUE(
+      prompts.log.last().startsWith("inform: 編集中の「第1章」を保存できないため、置換を元に戻しませんでした。"))
+      << prompts.log.last().toStdString();
+  EXPECT_EQ(editor.text(), QStringLiteral("犬がいる\U0001F600"));
+  EXPECT_EQ(bytesOf("第1章"), replaced);
+  EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の犬"));
+  EXPECT_TRUE(window->cmdUndo->isEnabled());
+}
+
 }  // namespace
