@@ -432,33 +432,38 @@ ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& 
     if (seen.contains(entry)) continue;
     seen.insert(entry);
     const bool edited = !document.editedSection.isEmpty() && entry == document.editedSection;
+    // Each file is read once, whole: its record gives the text, and the whole
+    // is what the new record is built on and what the writing checks against.
+    const QString path = document.folder.filePath(entry);
+    const SectionNameCheck name = checkSectionName(entry, document.folder.outlineFileName);
+    SectionChange change;
+    change.entryText = entry;
+    FileStatus read = FileStatus::fail(FileFailure::InvalidName, entry, name.message());
+    if (name.ok()) read = readPlainFile(path, kMaxSectionFileBytes, change.oldBytes, Links::Refuse);
     QString text;
     if (edited) {
       text = document.editedText;
     } else {
-      SectionRecord record;
-      const FileStatus read = ReadSectionFile(entry, record, document.folder);
       // An entry without a file, or whose text can name none, has no text to
       // replace in.
       if (isUnsavedSection(read)) continue;
-      if (!read.ok() && read.failure != FileFailure::Damaged) {
+      if (!read.ok()) {
+        read.name = entry;  // named as the writer knows it, as a section read names it
         plan.failures.append({HeadingOf(entry), read.message()});
         continue;
       }
+      SectionRecord record;
+      DecodeSectionBytes(entry, change.oldBytes, record);  // damaged bytes are kept in the text
       text = std::move(record.text);
     }
-    SectionChange change;
-    change.entryText = entry;
     change.newText = matcher.replaceAll(text, typed, &change.replaced);
     if (change.replaced == 0) continue;
     plan.matches += change.replaced;
 
-    const QString path = document.folder.filePath(entry);
-    if (const SectionNameCheck name = checkSectionName(entry, document.folder.outlineFileName); !name.ok()) {
+    if (!name.ok()) {
       plan.failures.append({HeadingOf(entry), name.message()});
       continue;
     }
-    const FileStatus read = readPlainFile(path, kMaxSectionFileBytes, change.oldBytes, Links::Refuse);
     if (read.failure == FileFailure::Missing && edited) {
       change.existed = false;
     } else if (!read.ok()) {

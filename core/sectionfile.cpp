@@ -71,6 +71,11 @@ FileStatus ReadSectionFile(const QString& entryText, SectionRecord& record, cons
   QByteArray bytes;
   const FileStatus read = readPlainFile(where.filePath(entryText), 2 + kMaxSectionBytes, bytes, Links::Refuse);
   if (!read.ok()) return named(read, entryText);
+  return DecodeSectionBytes(entryText, bytes, record);
+}
+
+FileStatus DecodeSectionBytes(const QString& entryText, QByteArrayView bytes, SectionRecord& record) {
+  record.text.clear();
   if (bytes.isEmpty()) return FileStatus::success();
   if (bytes.size() == 1) {
     FileStatus status = FileStatus::fail(FileFailure::Damaged, entryText);

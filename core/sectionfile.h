@@ -25,6 +25,10 @@ inline constexpr qsizetype kMaxSectionBytes = 65535;
 // file or bytes that are not code page 932 give the text that is there and
 // the failure Damaged.
 FileStatus ReadSectionFile(const QString& entryText, SectionRecord& record, const DocumentFolder& where = {});
+// The record of a section file's bytes, as ReadSectionFile decodes it, for a
+// caller that holds the whole file already; whatever lies behind the record
+// is not looked at. Fails (Damaged) as ReadSectionFile does.
+FileStatus DecodeSectionBytes(const QString& entryText, QByteArrayView bytes, SectionRecord& record);
 
 // Stores the text as the section, creating the file if needed. Bytes of a
 // longer earlier record stay behind the new one and the file keeps its

@@ -1,10 +1,7 @@
 #include "screenplace.h"
 
-#include "windowplacement.h"
-
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include <limits>
 
@@ -42,10 +39,4 @@ QRect keptOnScreen(const QRect& outer) {
   QList<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
   return QRect(placeOnScreens(outer, screens), outer.size());
-}
-
-void keepOnScreen(QWidget* window) {
-  const QRect outer = outerRect(window);
-  const QRect kept = keptOnScreen(outer);
-  if (kept != outer) setOuterRect(window, kept);
 }

@@ -5,6 +5,7 @@
 // line on standard error), 2 when the command line was wrong (the usage on
 // standard error).
 
+#include "commandline.h"
 #include "documentexport.h"
 #include "entrytext.h"
 #include "fileio.h"
@@ -90,66 +91,48 @@ std::optional<int> gridSide(QStringView text) {
 // The command line, or the exit status when it ends the program here.
 std::variant<Arguments, int> parse(const QStringList& args) {
   Arguments parsed;
-  QStringList positional;
-  bool optionsEnd = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& arg = args.at(i);
-    if (optionsEnd || arg == u"-" || !arg.startsWith(u'-')) {
-      positional << arg;
-      continue;
-    }
-    if (arg == u"--") {
-      optionsEnd = true;
-      continue;
-    }
-    if (arg == u"--help" || arg == u"-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == u"--version") {
-      std::fputs("carnea-count " CARNEA_DISPLAY_VERSION "\n", stdout);
-      return 0;
-    }
-    if (arg == u"--json") {
+  const std::variant<CommandLine, QString> split =
+      splitCommandLine(args, {u"--json"}, {u"--grid", u"--kinsoku", u"--hang", u"--halfwidth"});
+  if (const QString* error = std::get_if<QString>(&split)) return usageError(*error);
+  const CommandLine& line = std::get<CommandLine>(split);
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::fputs("carnea-count " CARNEA_DISPLAY_VERSION "\n", stdout);
+    return 0;
+  }
+  for (const auto& [name, value] : line.options) {
+    if (name == u"--json") {
       parsed.json = true;
       continue;
     }
-    QString name = arg;
-    std::optional<QString> value;
-    if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-      name = arg.left(eq);
-      value = arg.mid(eq + 1);
-    }
-    if (name != u"--grid" && name != u"--kinsoku" && name != u"--hang" && name != u"--halfwidth")
-      return usageError(QStringLiteral("不明なオプション「%1」です。").arg(arg));
-    if (!value) {
-      if (i + 1 >= args.size()) return usageError(QStringLiteral("%1 には値が必要です。").arg(name));
-      value = args.at(++i);
-    }
-    const QString v = value->toLower();
+    const QString v = value.toLower();
     if (name == u"--grid") {
       const qsizetype x = v.indexOf(u'x');
       const std::optional<int> columns = x > 0 ? gridSide(QStringView(v).left(x)) : std::nullopt;
       const std::optional<int> rows = x > 0 ? gridSide(QStringView(v).mid(x + 1)) : std::nullopt;
       if (!columns || !rows)
         return usageError(
-            QStringLiteral("--grid は「列x行」で、それぞれ 1～1000 です（「%1」は使えません）。").arg(*value));
+            QStringLiteral("--grid は「列x行」で、それぞれ 1～1000 です（「%1」は使えません）。").arg(value));
       parsed.options.columns = *columns;
       parsed.options.rows = *rows;
     } else if (name == u"--kinsoku") {
       if (v != u"weak" && v != u"strong")
-        return usageError(QStringLiteral("--kinsoku は weak か strong です（「%1」は使えません）。").arg(*value));
+        return usageError(QStringLiteral("--kinsoku は weak か strong です（「%1」は使えません）。").arg(value));
       parsed.options.kinsoku = v == u"strong" ? ManuscriptOptions::Kinsoku::Strong : ManuscriptOptions::Kinsoku::Weak;
     } else if (name == u"--hang") {
       if (v != u"0" && v != u"1" && v != u"2")
-        return usageError(QStringLiteral("--hang は 0、1、2 のどれかです（「%1」は使えません）。").arg(*value));
+        return usageError(QStringLiteral("--hang は 0、1、2 のどれかです（「%1」は使えません）。").arg(value));
       parsed.options.hang = v.toInt();
     } else {
       if (v != u"one" && v != u"pair")
-        return usageError(QStringLiteral("--halfwidth は one か pair です（「%1」は使えません）。").arg(*value));
+        return usageError(QStringLiteral("--halfwidth は one か pair です（「%1」は使えません）。").arg(value));
       parsed.options.halfwidth = v == u"pair" ? ManuscriptOptions::HalfWidth::Pair : ManuscriptOptions::HalfWidth::One;
     }
   }
+  const QStringList& positional = line.positional;
   if (positional.size() != 1)
     return usageError(positional.isEmpty() ? QStringLiteral("目次ファイルを指定してください。")
                                            : QStringLiteral("指定が多すぎます（目次ファイルの 1 つだけです）。"));

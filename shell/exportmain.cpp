@@ -5,6 +5,7 @@
 // standard error), 2 when the command line was wrong (the usage on standard
 // error).
 
+#include "commandline.h"
 #include "documentexport.h"
 
 #include <QCoreApplication>
@@ -102,59 +103,38 @@ struct Arguments {
 std::variant<Arguments, int> parse(const QStringList& args) {
   Arguments parsed;
   parsed.options.append = false;
-  QStringList positional;
-  bool optionsEnd = false;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& arg = args.at(i);
-    if (optionsEnd || arg == u"-" || !arg.startsWith(u'-')) {
-      positional << arg;
-      continue;
-    }
-    if (arg == u"--") {
-      optionsEnd = true;
-      continue;
-    }
-    if (arg == u"--help" || arg == u"-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == u"--version") {
-      std::fputs("carnea-export " CARNEA_DISPLAY_VERSION "\n", stdout);
-      return 0;
-    }
-    if (arg == u"--append") {
+  const std::variant<CommandLine, QString> split = splitCommandLine(args, {u"--append"}, {u"--encoding", u"--format"});
+  if (const QString* error = std::get_if<QString>(&split)) return usageError(*error);
+  const CommandLine& line = std::get<CommandLine>(split);
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::fputs("carnea-export " CARNEA_DISPLAY_VERSION "\n", stdout);
+    return 0;
+  }
+  for (const auto& [name, value] : line.options) {
+    const QString v = value.toLower();
+    if (name == u"--append") {
       parsed.options.append = true;
-      continue;
-    }
-    QString name = arg;
-    std::optional<QString> value;
-    if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-      name = arg.left(eq);
-      value = arg.mid(eq + 1);
-    }
-    if (name != u"--encoding" && name != u"--format")
-      return usageError(QStringLiteral("不明なオプション「%1」です。").arg(arg));
-    if (!value) {
-      if (i + 1 >= args.size()) return usageError(QStringLiteral("%1 には値が必要です。").arg(name));
-      value = args.at(++i);
-    }
-    const QString v = value->toLower();
-    if (name == u"--encoding") {
+    } else if (name == u"--encoding") {
       if (v == u"cp932")
         parsed.options.encoding = ExportOptions::Encoding::Cp932;
       else if (v == u"utf-8" || v == u"utf8")
         parsed.options.encoding = ExportOptions::Encoding::Utf8;
       else
-        return usageError(QStringLiteral("--encoding は cp932 か utf-8 です（「%1」は使えません）。").arg(*value));
+        return usageError(QStringLiteral("--encoding は cp932 か utf-8 です（「%1」は使えません）。").arg(value));
     } else {
       if (v == u"text")
         parsed.options.markdown = false;
       else if (v == u"markdown")
         parsed.options.markdown = true;
       else
-        return usageError(QStringLiteral("--format は text か markdown です（「%1」は使えません）。").arg(*value));
+        return usageError(QStringLiteral("--format は text か markdown です（「%1」は使えません）。").arg(value));
     }
   }
+  const QStringList& positional = line.positional;
   if (positional.size() != 2)
     return usageError(positional.size() < 2 ? QStringLiteral("目次ファイルと出力先を指定してください。")
                                             : QStringLiteral("指定が多すぎます（目次ファイルと出力先の 2 つです）。"));

@@ -158,15 +158,12 @@ void frmMain::runCommand(Command command) {
   emit commandRouted(command);
   switch (command) {
   case Command::NewDocument:
-    txtMain->commitComposition();
     documentCommand([this] { session.NewDocument(); });
     break;
   case Command::OpenDocument:
-    txtMain->commitComposition();
     documentCommand([this] { session.OpenDocument(); });
     break;
   case Command::SaveDocument:
-    txtMain->commitComposition();
     documentCommand([this] { session.SaveDocument(); });
     break;
   case Command::ShowOutlineWindow:
@@ -378,6 +375,8 @@ void frmMain::ReadSettings() {
 }
 
 void frmMain::documentCommand(const std::function<void()>& command) {
+  // A word still being composed belongs to the document it was typed in.
+  txtMain->commitComposition();
   const QString previousPath = CD.FileName;
   const QString previousFolder = session.documentFolder().folder;
   const bool previousHeld = session.lock().held();

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -321,27 +322,39 @@ void StatisticsWindow::updateSection() {
   pause_->stop();
   if (!isVisible()) return;
   // A switch has written the section that was current before: its file
-  // holds the editor's text now, which the document count must see.
-  if (session_.CurrentSection != countedSection_ && isVisible()) {
-    recountDocument();
-    return;
+  // holds the editor's text now. That one file is counted again; the rest of
+  // the document is as it was counted.
+  bool switched = false;
+  QList<int> recounted;
+  if (session_.CurrentSection != countedSection_) {
+    if (pending_) {
+      recountDocument();
+      return;
+    }
+    const QString previous = std::exchange(countedSection_, session_.CurrentSection);
+    if (!previous.isEmpty()) {
+      ManuscriptCount count;
+      CountSectionFile(previous, session_.documentFolder(), options_, count);
+      for (int i = 0; i < model_->rows.size(); ++i) {
+        if (model_->rows[i].entryText != previous) continue;
+        model_->rows[i].count = count;
+        recounted << i;
+      }
+    }
+    switched = true;
   }
   // The whole text counts for the section, in the form the file gets.
   const ManuscriptCount whole = CountManuscript(editor_.toPlainText(), options_);
-  if (const int row = currentRow(); row >= 0) {
-    model_->rows[row].count = whole;
-    model_->total = CombineManuscriptCounts(
-        [&] {
-          QList<ManuscriptCount> counts;
-          counts.reserve(model_->rows.size());
-          for (const StatisticsModel::Row& r : std::as_const(model_->rows)) counts << r.count;
-          return counts;
-        }(),
-        options_.rows);
+  const int row = currentRow();
+  if (row >= 0) model_->rows[row].count = whole;
+  if (row >= 0 || switched) {
+    recombine();
     if (!pending_) total_ = model_->total;
+    for (const int i : std::as_const(recounted)) model_->rowChanged(i);
     model_->rowChanged(row);
     showTotal();
   }
+  if (switched) emit documentCounted();
 
   const QTextCursor cursor = editor_.textCursor();
   selectionShown_ = cursor.hasSelection();
@@ -419,14 +432,19 @@ void StatisticsWindow::takeResult(quint64 generation, const std::shared_ptr<Resu
   // The editor's text stands for the current section, and the total follows.
   updateSection();
   if (currentRow() < 0) {
-    QList<ManuscriptCount> counts;
-    for (const StatisticsModel::Row& r : std::as_const(model_->rows)) counts << r.count;
-    model_->total = CombineManuscriptCounts(counts, options_.rows);
+    recombine();
     model_->rowChanged(-1);
   }
   total_ = model_->total;
   showTotal();
   emit documentCounted();
+}
+
+void StatisticsWindow::recombine() {
+  QList<ManuscriptCount> counts;
+  counts.reserve(model_->rows.size());
+  for (const StatisticsModel::Row& r : std::as_const(model_->rows)) counts << r.count;
+  model_->total = CombineManuscriptCounts(counts, options_.rows);
 }
 
 void StatisticsWindow::headingClicked(int row) {
@@ -435,11 +453,7 @@ void StatisticsWindow::headingClicked(int row) {
   // a click here takes no part in that.
   if (session_.moves.PendingMove != 0) return;
   int index = row;
-  if (outline_.textAt(index) != model_->rows[row].entryText) {
-    index = -1;
-    for (int i = 0; i < outline_.count(); ++i)
-      if (outline_.textAt(i) == model_->rows[row].entryText) index = i;
-  }
+  if (outline_.textAt(index) != model_->rows[row].entryText) index = outline_.indexOf(model_->rows[row].entryText);
   if (index < 0) return;
   outline_.select(index);
   if (outline_.onSwitch) outline_.onSwitch();

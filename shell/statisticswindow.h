@@ -89,6 +89,8 @@ private:
   void storeOptions() const;
   void optionsEdited();
   void updateSection();
+  // The document total again from the rows' figures.
+  void recombine();
   void takeResult(quint64 generation, const std::shared_ptr<Result>& result);
   void showTotal();
   int currentRow() const;

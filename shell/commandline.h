@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <variant>
+
+// The command line of the program's command-line tools, split into options
+// and positional arguments, the same way for each tool.
+struct CommandLine {
+  bool help = false;                       // --help or -h came before anything wrong
+  bool version = false;                    // --version came before anything wrong
+  QList<QPair<QString, QString>> options;  // name and value, in order; a flag's value is empty
+  QStringList positional;
+};
+
+// Splits args: "--" ends the options and "-" is an argument; a valued option
+// takes "--name=value" or "--name value". Stops at --help or --version.
+// Fails with the usage error, in Japanese, on an unknown option or a missing
+// value.
+inline std::variant<CommandLine, QString> splitCommandLine(const QStringList& args,
+                                                           std::initializer_list<QStringView> flags,
+                                                           std::initializer_list<QStringView> valued) {
+  auto among = [](std::initializer_list<QStringView> names, QStringView name) {
+    for (QStringView n : names)
+      if (n == name) return true;
+    return false;
+  };
+  CommandLine line;
+  bool optionsEnd = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args.at(i);
+    if (optionsEnd || arg == u"-" || !arg.startsWith(u'-')) {
+      line.positional << arg;
+      continue;
+    }
+    if (arg == u"--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg == u"--help" || arg == u"-h") {
+      line.help = true;
+      return line;
+    }
+    if (arg == u"--version") {
+      line.version = true;
+      return line;
+    }
+    if (among(flags, arg)) {
+      line.options.append({arg, QString()});
+      continue;
+    }
+    QString name = arg;
+    QString value;
+    bool given = false;
+    if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
+      name = arg.left(eq);
+      value = arg.mid(eq + 1);
+      given = true;
+    }
+    if (!among(valued, name)) return QStringLiteral("不明なオプション「%1」です。").arg(arg);
+    if (!given) {
+      if (i + 1 >= args.size()) return QStringLiteral("%1 には値が必要です。").arg(name);
+      value = args.at(++i);
+    }
+    line.options.append({name, value});
+  }
+  return line;
+}
