@@ -6,16 +6,29 @@
 // the page cache, as the other documents of the benchmarks do.
 
 #include "benchdata.h"
+#include "commondialog.h"
 #include "cp932.h"
 #include "documentsearch.h"
+#include "documentsession.h"
+#include "editorbox.h"
+#include "findwindow.h"
+#include "outlinefile.h"
 #include "outlinelist.h"
+#include "outlinewindow.h"
+#include "replaceundo.h"
+#include "scriptedprompts.h"
 #include "sectionfile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -81,7 +94,7 @@ void replaceAll(benchmark::State& state) {
   const FindDocument& doc = document(1000);
   if (!doc.ready) return state.SkipWithError("the document could not be written");
   QTemporaryDir undoBase(bench::placeTemplate(bench::Place::Memory, "find-bench-undo"));
-  ReplaceUndo undo(undoBase.path(), doc.folder.folder);
+  ReplaceUndo undo(undoBase.path(), doc.folder);
   const SearchedDocument searched{doc.entries, doc.folder, {}, {}};
   bool forth = true;
   for (auto _ : state) {
@@ -99,12 +112,58 @@ void replaceAll(benchmark::State& state) {
   undo.discard();
 }
 
+// すべて検索 as the writer waits for it: from the key press in the find window
+// to the last row listed, with the interface thread's longest stall on the
+// way (the press itself, or one turn of the event loop).
+void findAllInWindow(benchmark::State& state) {
+  const FindDocument& doc = document(OutlineList::kMaxEntries);
+  if (!doc.ready) return state.SkipWithError("the document could not be written");
+  const QString outlinePath = doc.folder.folder + QStringLiteral("/thesis.cne");
+  if (!WriteOutlineFile(outlinePath, MemoryOutline(doc.entries)).ok())
+    return state.SkipWithError("the outline could not be written");
+  ScriptedPrompts prompts;
+  frmMokuji mokuji(prompts);
+  EditorBox editor;
+  CommonDialog cd(prompts);
+  DocumentSession session(mokuji, editor, prompts, cd);
+  prompts.file(outlinePath);
+  session.OpenDocument();
+  QTemporaryDir undoBase(bench::placeTemplate(bench::Place::Memory, "find-bench-undo"));
+  FindWindow window(mokuji, editor, session, prompts, nullptr, undoBase.path());
+  window.show();
+  window.txtFind->setText(QStringLiteral("猫"));
+  double longest = 0;
+  for (auto _ : state) {
+    bool finished = false;
+    window.onSearchFinished = [&] { finished = true; };
+    QElapsedTimer clock, turn;
+    clock.start();
+    turn.start();
+    window.cmdFindAll->click();  // as the writer presses it
+    double stall = turn.nsecsElapsed() / 1e6;
+    while (!finished) {
+      turn.restart();
+      QApplication::processEvents(QEventLoop::AllEvents);
+      stall = std::max(stall, turn.nsecsElapsed() / 1e6);
+    }
+    state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    longest = std::max(longest, stall);
+    if (window.lstResults->topLevelItemCount() != FindWindow::kMaxRows + 1)
+      return state.SkipWithError("the window listed the wrong rows");
+  }
+  state.counters["longest_stall_ms"] = longest;
+}
+
 const bool registered = [] {
   benchmark::RegisterBenchmark("find_all_32767x2KB", findAll, QStringLiteral("猫"), true)
       ->UseManualTime()
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("find_all_32767x2KB_every_sentence", findAll, QStringLiteral("方法"), false)
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("find_all_window_32767x2KB", findAllInWindow)
       ->UseManualTime()
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);

@@ -55,6 +55,7 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"typing_65535B_while_counting_p99", {16, "ms"}},
     {"find_all_32767x2KB", {500, "ms"}},
     {"find_all_32767x2KB_every_sentence", {0, "ms"}},
+    {"find_all_window_32767x2KB", {500, "ms"}},
     {"replace_all_1000_in_1000", {2000, "ms"}},
 };
 

@@ -159,6 +159,9 @@ void sectionSwitch(benchmark::State& state, int entries, Place place, const std:
   int switches = 0;
   for (auto _ : state) {
     desk.scrollTo(next);
+    // As after typing: the section is written at the switch (an unchanged
+    // one would not be written at all).
+    desk.window->txtMain->setModified(true);
     QElapsedTimer clock;
     clock.start();
     clickAndPaint(desk, next);
@@ -193,6 +196,7 @@ void switchParts(benchmark::State& state) {
     const QString selected = w.mokuji->selectedText();
     QElapsedTimer clock;
     clock.start();
+    w.txtMain->setModified(true);  // as after typing: an unchanged section is not written at all
     if (!w.session.SaveCurrentSection().ok()) return state.SkipWithError("the write failed");
     write.add(secondsOf(clock));
     clock.restart();

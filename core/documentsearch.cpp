@@ -1,19 +1,14 @@
 #include "documentsearch.h"
 
+#include "cp932.h"
 #include "entrytext.h"
 #include "fileio.h"
 #include "sectionfile.h"
 #include "sectionname.h"
 #include "typedtext.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -64,10 +59,20 @@ std::pair<char16_t, qsizetype> foldAt(QStringView text, qsizetype i) {
   return {u, 1};
 }
 
-bool needsFolding(QStringView text) {
-  for (const QChar c : text)
-    if (foldable(c.unicode())) return true;
-  return false;
+bool isSelector(char16_t u) {
+  return u == Cp932::kFirstDuplicateSelector || u == Cp932::kSecondDuplicateSelector;
+}
+
+// Whether SearchView changes the text: a pass that nearly every text ends
+// without a find. Without folding it is the string's own search for a unit,
+// which takes several at a time: every search of every section pays it.
+bool needsView(QStringView text, bool foldWidths) {
+  if (foldWidths) {
+    for (const QChar c : text)
+      if (foldable(c.unicode()) || isSelector(c.unicode())) return true;
+    return false;
+  }
+  return text.contains(QChar(Cp932::kFirstDuplicateSelector)) || text.contains(QChar(Cp932::kSecondDuplicateSelector));
 }
 
 // A regular expression's pattern folded like the text, except that a
@@ -112,33 +117,37 @@ qsizetype nextCharacter(QStringView text, qsizetype i) {
 
 }  // namespace
 
-WidthFolded WidthFolded::fold(QStringView text) {
-  WidthFolded folded;
-  if (!needsFolding(text)) {
-    folded.text = text.toString();
-    return folded;
-  }
-  folded.text.resize(text.size());
-  folded.origin.resize(static_cast<size_t>(text.size()) + 1);
-  char16_t* out = reinterpret_cast<char16_t*>(folded.text.data());
+SearchView SearchView::of(QStringView text, bool foldWidths) {
+  SearchView view;
+  if (!needsView(text, foldWidths)) return view;
+  view.text.resize(text.size());
+  view.origin.resize(static_cast<size_t>(text.size()) + 1);
+  char16_t* out = reinterpret_cast<char16_t*>(view.text.data());
   qsizetype n = 0;
   for (qsizetype i = 0; i < text.size();) {
-    const auto [u, taken] = foldAt(text, i);
+    // A kept code's selector goes with the character before it.
+    if (isSelector(text[i].unicode()) && Cp932::isDuplicateSelectorAt(text, i)) {
+      ++i;
+      continue;
+    }
+    const auto [u, taken] = foldWidths ? foldAt(text, i) : std::pair{text[i].unicode(), qsizetype(1)};
     out[n] = u;
-    folded.origin[static_cast<size_t>(n)] = i;
+    view.origin[static_cast<size_t>(n)] = i;
     ++n;
     i += taken;
   }
-  folded.origin[static_cast<size_t>(n)] = text.size();
-  folded.origin.resize(static_cast<size_t>(n) + 1);
-  folded.text.resize(n);
-  return folded;
+  view.origin[static_cast<size_t>(n)] = text.size();
+  view.origin.resize(static_cast<size_t>(n) + 1);
+  view.text.resize(n);
+  return view;
 }
 
-TextRange WidthFolded::toOriginal(TextRange folded) const {
-  if (origin.empty()) return folded;
-  const qsizetype start = origin[static_cast<size_t>(folded.start)];
-  return {start, origin[static_cast<size_t>(folded.start + folded.length)] - start};
+TextRange SearchView::toOriginal(TextRange r) const {
+  if (origin.empty()) return r;
+  // The end is where the unit after the range begins: past the selector of
+  // the range's last character.
+  const qsizetype start = origin[static_cast<size_t>(r.start)];
+  return {start, origin[static_cast<size_t>(r.start + r.length)] - start};
 }
 
 TextMatcher::TextMatcher(const QString& pattern, const SearchOptions& options) : options_(options) {
@@ -158,14 +167,19 @@ TextMatcher::TextMatcher(const QString& pattern, const SearchOptions& options) :
     // Sections break their lines with CR LF: "." and "$" must stop at a CR
     // as at a LF, or a replacement of ".*" would eat the CR of every line.
     const QString anyLineBreak = QStringLiteral("(*ANYCRLF)");
-    regex_ = QRegularExpression(anyLineBreak + (options.widthInsensitive ? foldPattern(pattern) : pattern), flags);
+    // A pattern taken from the editor may hold kept codes' selectors, which
+    // the text is matched without.
+    const SearchView view = SearchView::of(pattern, false);
+    const QStringView bare = view.in(pattern);
+    regex_ = QRegularExpression(anyLineBreak + (options.widthInsensitive ? foldPattern(bare) : bare.toString()), flags);
     if (!regex_.isValid()) {
       error_ = QStringLiteral("正規表現が正しくありません：%1").arg(regex_.errorString());
       return;
     }
     regex_.optimize();
   } else {
-    pattern_ = options.widthInsensitive ? WidthFolded::fold(pattern).text : pattern;
+    const SearchView view = SearchView::of(pattern, options.widthInsensitive);
+    pattern_ = view.in(pattern).toString();
     // A pattern without a letter that has a case (a Japanese word) is
     // matched unit for unit, which is several times faster.
     const bool caseless = std::all_of(pattern_.cbegin(), pattern_.cend(), [](QChar c) {
@@ -177,75 +191,95 @@ TextMatcher::TextMatcher(const QString& pattern, const SearchOptions& options) :
   valid_ = true;
 }
 
-void TextMatcher::scan(QStringView subject, qsizetype from, const Found& found) const {
-  if (!valid_) return;
+bool TextMatcher::scan(QStringView text, const Found& found) const {
+  if (!valid_) return true;
+  const SearchView view = SearchView::of(text, options_.widthInsensitive);
+  QStringView subject = view.in(text);
   if (!options_.regularExpression) {
     const qsizetype n = pattern_.size();
     if (n == 1) {
       // One unit: the string's own search for a character is the fastest.
       const QChar c = pattern_[0];
-      for (qsizetype at = subject.indexOf(c, from, sensitivity_); at >= 0;
-           at = subject.indexOf(c, at + 1, sensitivity_))
-        if (!found({at, 1}, nullptr)) return;
-      return;
+      for (qsizetype at = subject.indexOf(c, 0, sensitivity_); at >= 0; at = subject.indexOf(c, at + 1, sensitivity_))
+        if (!found(view.toOriginal({at, 1}), nullptr, view)) return true;
+      return true;
     }
-    for (qsizetype at = matcher_.indexIn(subject, from); at >= 0; at = matcher_.indexIn(subject, at + n))
-      if (!found({at, n}, nullptr)) return;
-    return;
+    for (qsizetype at = matcher_.indexIn(subject, 0); at >= 0; at = matcher_.indexIn(subject, at + n))
+      if (!found(view.toOriginal({at, n}), nullptr, view)) return true;
+    return true;
   }
-  for (qsizetype at = from; at <= subject.size();) {
+  const QString safe = wellFormed(subject);
+  if (!safe.isNull()) subject = safe;
+  for (qsizetype at = 0; at <= subject.size();) {
     const QRegularExpressionMatch m = regex_.match(subject, at);
-    if (!m.hasMatch()) return;
+    // An invalid match is the engine giving up (its match or depth limit),
+    // not the end of the matches.
+    if (!m.isValid()) return false;
+    if (!m.hasMatch()) return true;
     const qsizetype start = m.capturedStart();
     const qsizetype length = m.capturedLength();
     if (length == 0) {
       // An empty match is no find; the search goes on after it.
-      if (start >= subject.size()) return;
+      if (start >= subject.size()) return true;
       at = nextCharacter(subject, start);
       continue;
     }
-    if (!found({start, length}, &m)) return;
+    if (!found(view.toOriginal({start, length}), &m, view)) return true;
     at = start + length;
   }
+  return true;
 }
 
-QList<TextRange> TextMatcher::findAll(QStringView text) const {
+namespace {
+
+void report(MatchOutcome* outcome, bool completed) {
+  if (outcome) outcome->gaveUp = !completed;
+}
+
+}  // namespace
+
+QList<TextRange> TextMatcher::findAll(QStringView text, MatchOutcome* outcome) const {
   QList<TextRange> matches;
-  if (!valid_) return matches;
-  const bool fold = options_.widthInsensitive && needsFolding(text);
-  const WidthFolded folded = fold ? WidthFolded::fold(text) : WidthFolded{};
-  QStringView subject = fold ? QStringView(folded.text) : text;
-  const QString safe = options_.regularExpression ? wellFormed(subject) : QString();
-  if (!safe.isNull()) subject = safe;
-  scan(subject, 0, [&](TextRange r, const QRegularExpressionMatch*) {
-    matches.append(folded.toOriginal(r));
+  const bool completed = scan(text, [&](TextRange r, const QRegularExpressionMatch*, const SearchView&) {
+    matches.append(r);
     return true;
   });
+  report(outcome, completed);
+  if (!completed) matches.clear();
   return matches;
 }
 
-std::optional<TextRange> TextMatcher::findNext(QStringView text, qsizetype from) const {
+std::optional<TextRange> TextMatcher::findNext(QStringView text, qsizetype from, MatchOutcome* outcome) const {
   // A match is a whole match of the whole text: one that would overlap the
   // place from is not cut short there.
-  for (const TextRange& r : findAll(text))
-    if (r.start >= from) return r;
-  return std::nullopt;
+  std::optional<TextRange> next;
+  const bool completed = scan(text, [&](TextRange r, const QRegularExpressionMatch*, const SearchView&) {
+    if (r.start < from) return true;
+    next = r;
+    return false;
+  });
+  report(outcome, completed);
+  return completed ? next : std::nullopt;
 }
 
-std::optional<TextRange> TextMatcher::findPrevious(QStringView text, qsizetype end) const {
+std::optional<TextRange> TextMatcher::findPrevious(QStringView text, qsizetype end, MatchOutcome* outcome) const {
   std::optional<TextRange> last;
-  for (const TextRange& r : findAll(text)) {
-    if (r.start + r.length > end) break;
+  const bool completed = scan(text, [&](TextRange r, const QRegularExpressionMatch*, const SearchView&) {
+    if (r.start + r.length > end) return false;
     last = r;
-  }
-  return last;
+    // Any later match starts at or after this one's end: none can end by end
+    // if this one reaches it, and the engine need not look further.
+    return r.start + r.length < end;
+  });
+  report(outcome, completed);
+  return completed ? last : std::nullopt;
 }
 
 namespace {
 
 // The replacement of one match: \1 to \99 stand for the captures of a
 // regular expression, \\ for a backslash; anything else is taken as it is.
-QString expand(const QString& replacement, const QRegularExpressionMatch& m, const WidthFolded& folded,
+QString expand(const QString& replacement, const QRegularExpressionMatch& m, const SearchView& view,
                const QString& original) {
   QString out;
   for (qsizetype i = 0; i < replacement.size(); ++i) {
@@ -267,7 +301,7 @@ QString expand(const QString& replacement, const QRegularExpressionMatch& m, con
         used = 2;
       }
       if (m.capturedStart(group) >= 0) {
-        const TextRange r = folded.toOriginal({m.capturedStart(group), m.capturedLength(group)});
+        const TextRange r = view.toOriginal({m.capturedStart(group), m.capturedLength(group)});
         out += QStringView(original).sliced(r.start, r.length);
       }
       i += used;
@@ -280,30 +314,42 @@ QString expand(const QString& replacement, const QRegularExpressionMatch& m, con
 
 }  // namespace
 
-QString TextMatcher::replaceAll(const QString& text, const QString& replacement, int* count) const {
+QString TextMatcher::replaceAll(const QString& text, const QString& replacement, int* count,
+                                MatchOutcome* outcome) const {
   if (count) *count = 0;
-  if (!valid_) return text;
-  const bool fold = options_.widthInsensitive && needsFolding(text);
-  const WidthFolded folded = fold ? WidthFolded::fold(text) : WidthFolded{};
-  QStringView subject = fold ? QStringView(folded.text) : QStringView(text);
-  const QString safe = options_.regularExpression ? wellFormed(subject) : QString();
-  if (!safe.isNull()) subject = safe;
   QString out;
   qsizetype done = 0;
   int n = 0;
-  scan(subject, 0, [&](TextRange r, const QRegularExpressionMatch* m) {
-    const TextRange o = folded.toOriginal(r);
-    out += QStringView(text).sliced(done, o.start - done);
-    out += m ? expand(replacement, *m, folded, text) : replacement;
-    done = o.start + o.length;
+  // A match's range takes the selectors of the characters it covers: they go
+  // with them, and the replacement is written as its own characters are.
+  const bool completed = scan(text, [&](TextRange r, const QRegularExpressionMatch* m, const SearchView& view) {
+    out += QStringView(text).sliced(done, r.start - done);
+    out += m ? expand(replacement, *m, view, text) : replacement;
+    done = r.start + r.length;
     ++n;
     return true;
   });
+  report(outcome, completed);
+  if (!completed || n == 0) return text;
   if (count) *count = n;
-  if (n == 0) return text;
   out += QStringView(text).sliced(done);
   return out;
 }
+
+namespace {
+
+constexpr char16_t kCut = u'…';  // where a line goes on beyond its excerpt
+
+// Whether text[i] ends a character that begins before it: the second half of
+// a surrogate pair, or the selector of a kept code.
+bool insideCharacter(QStringView text, qsizetype i) {
+  if (i <= 0 || i >= text.size()) return false;
+  const char16_t u = text[i].unicode();
+  if (isSelector(u)) return Cp932::isDuplicateSelectorAt(text, i);
+  return QChar::isLowSurrogate(u) && text[i - 1].isHighSurrogate();
+}
+
+}  // namespace
 
 QList<LineMatch> matchLines(QStringView text, const QList<TextRange>& matches) {
   QList<LineMatch> lines;
@@ -328,13 +374,25 @@ QList<LineMatch> matchLines(QStringView text, const QList<TextRange>& matches) {
       end = lineEnd(lineStart);
       ++line;
     }
+    // The match as far as its line goes, and the piece of the line around it.
+    const qsizetype matchStart = qMin(m.start, end);
+    const qsizetype matchEnd = qMax(matchStart, qMin(m.start + m.length, end));
+    qsizetype from = qMax(lineStart, matchStart - kLineMatchContext);
+    qsizetype to = qMin(end, matchEnd + kLineMatchContext);
+    if (from > lineStart && insideCharacter(text, from)) ++from;
+    if (to < end && insideCharacter(text, to)) --to;
+    const bool cutBefore = from > lineStart;
+    const bool cutAfter = to < end;
     LineMatch lm;
     lm.line = line;
-    lm.lineText = text.sliced(lineStart, end - lineStart).toString();
+    lm.lineText = QString(to - from + cutBefore + cutAfter, Qt::Uninitialized);
+    QChar* out = lm.lineText.data();
+    if (cutBefore) *out++ = kCut;
+    out = std::copy(text.begin() + from, text.begin() + to, out);
+    if (cutAfter) *out = kCut;
     lm.inText = m;
-    const qsizetype inLineStart = qMin(m.start - lineStart, end - lineStart);
-    lm.inLine = {inLineStart, qMax<qsizetype>(0, qMin(m.length, end - lineStart - inLineStart))};
-    lines.append(lm);
+    lm.inLine = {cutBefore + matchStart - from, matchEnd - matchStart};
+    lines.append(std::move(lm));
   }
   return lines;
 }
@@ -342,6 +400,10 @@ QList<LineMatch> matchLines(QStringView text, const QList<TextRange>& matches) {
 QString HeadingOf(const QString& entryText) {
   const EntryTextParts parts = ParseEntryText(entryText);
   return parts.name.isEmpty() ? entryText : parts.name;
+}
+
+QString TooComplexMessage(const QString& entryText) {
+  return QStringLiteral("正規表現が複雑すぎて「%1」を検索できませんでした。").arg(HeadingOf(entryText));
 }
 
 namespace {
@@ -360,10 +422,12 @@ std::optional<SectionMatches> searchSection(const SearchedDocument& document, in
     text = std::move(record.text);
   }
   if (!section.unreadable()) {
-    const QList<TextRange> ranges = matcher.findAll(text);
+    MatchOutcome outcome;
+    const QList<TextRange> ranges = matcher.findAll(text, &outcome);
+    if (outcome.gaveUp) section.searchFailure = TooComplexMessage(section.entryText);
     if (!ranges.isEmpty()) section.matches = matchLines(text, ranges);
   }
-  if (section.matches.isEmpty() && section.status.ok()) return std::nullopt;
+  if (section.matches.isEmpty() && section.status.ok() && !section.searchFailed()) return std::nullopt;
   return section;
 }
 
@@ -390,7 +454,8 @@ SearchSummary SearchSections(const SearchedDocument& document, const TextMatcher
     if (!section) continue;
     summary.sections += section->matches.isEmpty() ? 0 : 1;
     summary.matches += static_cast<int>(section->matches.size());
-    summary.problems += section->status.ok() ? 0 : 1;
+    summary.problems += section->status.ok() && !section->searchFailed() ? 0 : 1;
+    if (section->searchFailed() && summary.gaveUpIn.isEmpty()) summary.gaveUpIn = entry;
     found(std::move(*section));
   }
   return summary;
@@ -422,13 +487,19 @@ bool isUnsavedSection(const FileStatus& status) {
 
 }  // namespace
 
-ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& matcher, const QString& replacement) {
+ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& matcher, const QString& replacement,
+                           const std::atomic_bool* cancel) {
   ReplacePlan plan;
   if (!matcher.isValid()) return plan;
   // The replacement is typed text: it enters the document as typing does.
   const QString typed = TypedText::mappedToCp932(replacement);
   QSet<QString> seen;
   for (const QString& entry : document.entries) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      plan = {};
+      plan.cancelled = true;
+      return plan;
+    }
     if (seen.contains(entry)) continue;
     seen.insert(entry);
     const bool edited = !document.editedSection.isEmpty() && entry == document.editedSection;
@@ -456,7 +527,13 @@ ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& 
       DecodeSectionBytes(entry, change.oldBytes, record);  // damaged bytes are kept in the text
       text = std::move(record.text);
     }
-    change.newText = matcher.replaceAll(text, typed, &change.replaced);
+    MatchOutcome outcome;
+    change.newText = matcher.replaceAll(text, typed, &change.replaced, &outcome);
+    if (outcome.gaveUp) {
+      // The plan fails as a whole: the sections after it need not be tried.
+      plan.failures.append({HeadingOf(entry), TooComplexMessage(entry)});
+      return plan;
+    }
     if (change.replaced == 0) continue;
     plan.matches += change.replaced;
 
@@ -485,177 +562,4 @@ ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& 
     plan.changes.append(std::move(change));
   }
   return plan;
-}
-
-namespace {
-
-// Puts a file back as it was: its bytes, or no file at all.
-FileStatus putBack(const QString& entryText, bool existed, const QByteArray& bytes, const DocumentFolder& folder) {
-  if (!existed) return DeleteSectionFile(entryText, folder);
-  return replaceFileAtomically(folder.filePath(entryText), bytes);
-}
-
-// The whole file, or nothing (existed false) when there is none.
-FileStatus currentBytes(const QString& path, QByteArray& bytes, bool& existed) {
-  const FileStatus read = readPlainFile(path, kMaxSectionFileBytes, bytes, Links::Refuse);
-  existed = read.failure != FileFailure::Missing;
-  return existed ? read : FileStatus::success();
-}
-
-}  // namespace
-
-ReplaceOutcome ApplyReplacePlan(const ReplacePlan& plan, const DocumentFolder& folder, ReplaceUndo& undo) {
-  ReplaceOutcome outcome;
-  if (!plan.ok()) {
-    outcome.failures = plan.failures;
-    return outcome;
-  }
-  for (const SectionChange& change : plan.changes) {
-    QByteArray now;
-    bool exists = false;
-    const FileStatus read = currentBytes(folder.filePath(change.entryText), now, exists);
-    if (!read.ok())
-      outcome.failures.append({HeadingOf(change.entryText), read.message()});
-    else if (exists != change.existed || now != change.oldBytes)
-      outcome.failures.append(
-          {HeadingOf(change.entryText),
-           QStringLiteral("置換の準備をした後に、ファイルが変更されました。もう一度置換してください。")});
-  }
-  if (!outcome.failures.isEmpty()) return outcome;
-  if (const FileStatus kept = undo.keep(plan.changes); !kept.ok()) {
-    outcome.failures.append(
-        {QString(),
-         QStringLiteral("元に戻すための控えを保存できないため、置換しませんでした。\n%1").arg(kept.message())});
-    return outcome;
-  }
-  for (const SectionChange& change : plan.changes) {
-    const FileStatus written = WriteSectionFile(change.entryText, change.newText, folder);
-    if (written.ok()) {
-      outcome.changedSections << change.entryText;
-      continue;
-    }
-    // All or nothing: what was written already goes back.
-    outcome.failures.append({HeadingOf(change.entryText), written.message()});
-    for (const SectionChange& done : plan.changes) {
-      if (!outcome.changedSections.contains(done.entryText)) continue;
-      if (const FileStatus back = putBack(done.entryText, done.existed, done.oldBytes, folder); !back.ok())
-        outcome.failures.append({HeadingOf(done.entryText), back.message()});
-    }
-    outcome.changedSections.clear();
-    undo.discard();
-    return outcome;
-  }
-  outcome.done = true;
-  return outcome;
-}
-
-namespace {
-
-const QString kIndexName = QStringLiteral("index.json");
-
-}  // namespace
-
-QString ReplaceUndo::defaultBase() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
-ReplaceUndo::ReplaceUndo(const QString& base, const QString& documentFolder) {
-  const QString folder = QFileInfo(documentFolder.isEmpty() ? QDir::currentPath() : documentFolder).absoluteFilePath();
-  const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256);
-  store_ = QDir(base).filePath(QStringLiteral("replace-undo-%1").arg(QString::fromLatin1(hash.toHex().left(32))));
-}
-
-bool ReplaceUndo::available() const {
-  return QFileInfo(QDir(store_).filePath(kIndexName)).isFile();
-}
-
-void ReplaceUndo::discard() {
-  // The index goes first: a store without one is no store, even if a file
-  // of it could not be removed.
-  QFile::remove(QDir(store_).filePath(kIndexName));
-  QDir(store_).removeRecursively();
-}
-
-FileStatus ReplaceUndo::keep(const QList<SectionChange>& changes) {
-  discard();
-  if (!QDir().mkpath(store_)) return FileStatus::fail(FileFailure::WriteFailed, store_);
-  const QDir dir(store_);
-  QJsonArray sections;
-  for (qsizetype i = 0; i < changes.size(); ++i) {
-    const SectionChange& c = changes[i];
-    const QString before = QStringLiteral("%1.old").arg(i);
-    const QString after = QStringLiteral("%1.new").arg(i);
-    FileStatus s = replaceFileAtomically(dir.filePath(before), c.oldBytes);
-    if (s.ok()) s = replaceFileAtomically(dir.filePath(after), c.newBytes);
-    if (!s.ok()) {
-      discard();
-      return s;
-    }
-    QJsonObject o;
-    o[QStringLiteral("entry")] = c.entryText;
-    o[QStringLiteral("existed")] = c.existed;
-    o[QStringLiteral("before")] = before;
-    o[QStringLiteral("after")] = after;
-    sections.append(o);
-  }
-  // Written last: only a complete store has an index.
-  const FileStatus s =
-      replaceFileAtomically(dir.filePath(kIndexName), QJsonDocument(sections).toJson(QJsonDocument::Compact));
-  if (!s.ok()) discard();
-  return s;
-}
-
-ReplaceUndo::Result ReplaceUndo::undo(const DocumentFolder& folder) {
-  Result result;
-  const QDir dir(store_);
-  QByteArray index;
-  if (!readPlainFile(dir.filePath(kIndexName), kMaxSectionFileBytes, index, Links::Refuse).ok()) {
-    result.failure = QStringLiteral("元に戻せる置換がありません。");
-    return result;
-  }
-  struct Kept {
-    QString entry;
-    bool existed;
-    QByteArray before, after;
-  };
-  QList<Kept> kept;
-  const QJsonArray sections = QJsonDocument::fromJson(index).array();
-  for (const QJsonValue& v : sections) {
-    const QJsonObject o = v.toObject();
-    Kept k{o[QStringLiteral("entry")].toString(), o[QStringLiteral("existed")].toBool(), {}, {}};
-    // The kept names come from a file: they must still name files of the
-    // document folder, and the kept bytes must be the store's own files.
-    const QString before = o[QStringLiteral("before")].toString();
-    const QString after = o[QStringLiteral("after")].toString();
-    const bool own = !before.contains(u'/') && !after.contains(u'/') && before.endsWith(QStringLiteral(".old")) &&
-                     after.endsWith(QStringLiteral(".new"));
-    if (!own || !isValidSectionName(k.entry, folder.outlineFileName) ||
-        !readPlainFile(dir.filePath(before), kMaxSectionFileBytes, k.before, Links::Refuse).ok() ||
-        !readPlainFile(dir.filePath(after), kMaxSectionFileBytes, k.after, Links::Refuse).ok()) {
-      result.failure = QStringLiteral("元に戻すための控えを読み込めませんでした。");
-      return result;
-    }
-    kept.append(std::move(k));
-  }
-  for (const Kept& k : kept) {
-    QByteArray now;
-    bool exists = false;
-    const FileStatus read = currentBytes(folder.filePath(k.entry), now, exists);
-    if (!read.ok() || !exists || now != k.after) result.changedHeadings << HeadingOf(k.entry);
-  }
-  if (!result.changedHeadings.isEmpty()) return result;
-  QStringList failed;
-  for (const Kept& k : kept) {
-    if (const FileStatus s = putBack(k.entry, k.existed, k.before, folder); !s.ok())
-      failed << s.message();
-    else
-      result.restoredSections << k.entry;
-  }
-  if (!failed.isEmpty()) {
-    result.failure = failed.join(u'\n');
-    return result;
-  }
-  discard();
-  result.done = true;
-  return result;
 }

@@ -29,25 +29,52 @@ struct TextRange {
   bool operator==(const TextRange&) const = default;
 };
 
-// A text with full-width ASCII forms, the ideographic space and half-width
-// katakana brought to one form each, and for every unit of it the place in
-// the original text where it begins, so that a match in the folded text is a
-// range of the original. Half-width katakana become full-width ones; a
-// half-width kana followed by a voiced or semi-voiced mark becomes the one
-// voiced kana (ｶﾞ, two units, folds to ガ, one). Everything else stays.
-struct WidthFolded {
+// A text as the matcher reads it, and for every unit of it the place in the
+// original text where it begins, so that a match in it is a range of the
+// original. The selector that keeps a character's duplicate code
+// (Cp932::isDuplicateSelectorAt) belongs to that character: it is left out,
+// so that 髙 with a selector is found as 髙, and a range that takes the
+// character takes its selector too. With widths folded, full-width ASCII
+// forms, the ideographic space and half-width katakana are brought to one
+// form each: half-width katakana become full-width ones, and a half-width
+// kana followed by a voiced or semi-voiced mark becomes the one voiced kana
+// (ｶﾞ, two units, folds to ガ, one). Everything else stays.
+struct SearchView {
+  // Null, with origin empty, when the text has neither a selector nor
+  // (when folding) anything to fold: it is then read as it is, uncopied.
   QString text;
   // origin[i] is where text[i] begins in the original; origin[text.size()]
-  // is the original's length. Empty when the text needed no folding, in which
-  // case places are the same in both.
+  // is the original's length.
   std::vector<qsizetype> origin;
 
-  static WidthFolded fold(QStringView text);
-  TextRange toOriginal(TextRange folded) const;
+  static SearchView of(QStringView text, bool foldWidths);
+  // What the matcher reads: this view's text, or the original unchanged.
+  QStringView in(QStringView original) const { return origin.empty() ? original : QStringView(text); }
+  TextRange toOriginal(TextRange r) const;
+};
+
+// How one operation of a TextMatcher ended.
+struct MatchOutcome {
+  // The regular expression's engine gave up on the text (see TextMatcher):
+  // the operation found nothing and replaced nothing.
+  bool gaveUp = false;
 };
 
 // A pattern ready to be matched with its options. An empty pattern, an
 // invalid regular expression and a match of the empty text find nothing.
+// The text is matched as SearchView reads it, and every range found is a
+// range of the text as given.
+//
+// A regular expression can need more steps on a text than its engine allows
+// (nested repeats that fail, such as (a+)+$ over a line of a's): the engine
+// then gives up on that text. A match that hits the engine's limit stops the
+// operation: it finds nothing at all (findAll an empty list, findNext and
+// findPrevious nothing, replaceAll the text unchanged with a count of 0), and
+// the outcome, when one is given, says gaveUp; every operation sets it, to
+// false when the engine did not give up. What was found before the limit is
+// dropped, so that no caller takes part of the matches for all of them.
+// findNext and findPrevious stop as soon as their answer is settled: a limit
+// further on does not touch them. A plain pattern never gives up.
 class TextMatcher {
 public:
   TextMatcher() = default;
@@ -61,26 +88,29 @@ public:
   const SearchOptions& options() const { return options_; }
 
   // Every match, in order, none overlapping another and none empty.
-  QList<TextRange> findAll(QStringView text) const;
+  QList<TextRange> findAll(QStringView text, MatchOutcome* outcome = nullptr) const;
   // The first match that starts at or after from.
-  std::optional<TextRange> findNext(QStringView text, qsizetype from) const;
+  std::optional<TextRange> findNext(QStringView text, qsizetype from, MatchOutcome* outcome = nullptr) const;
   // The last match that ends at or before end.
-  std::optional<TextRange> findPrevious(QStringView text, qsizetype end) const;
+  std::optional<TextRange> findPrevious(QStringView text, qsizetype end, MatchOutcome* outcome = nullptr) const;
 
-  // The text with every match replaced. A regular expression's replacement
-  // may name its captures as \1 to \99. count receives how many were replaced.
-  QString replaceAll(const QString& text, const QString& replacement, int* count = nullptr) const;
+  // The text with every match replaced, a character's selector with it. A
+  // regular expression's replacement may name its captures as \1 to \99.
+  // count receives how many were replaced.
+  QString replaceAll(const QString& text, const QString& replacement, int* count = nullptr,
+                     MatchOutcome* outcome = nullptr) const;
 
 private:
-  // Calls found with each match of the (folded) subject, in order, until it
-  // returns false; a regular expression's match comes along with it.
-  using Found = std::function<bool(TextRange, const QRegularExpressionMatch*)>;
-  void scan(QStringView subject, qsizetype from, const Found& found) const;
+  // Calls found with each match of the text, as a range of the text, in
+  // order, until it returns false; a regular expression's match comes along
+  // with the view it was made in. False when the engine gave up.
+  using Found = std::function<bool(TextRange, const QRegularExpressionMatch*, const SearchView&)>;
+  bool scan(QStringView text, const Found& found) const;
 
   SearchOptions options_;
   bool valid_ = false;
   QString error_;
-  QString pattern_;  // folded when widthInsensitive
+  QString pattern_;  // as SearchView reads it
   Qt::CaseSensitivity sensitivity_ = Qt::CaseSensitive;
   QStringMatcher matcher_;
   QRegularExpression regex_;
@@ -89,10 +119,17 @@ private:
 // One match, where it is in its section and in its line.
 struct LineMatch {
   int line = 0;  // from 1; CR LF, a lone CR and a lone LF each end a line
+  // The match with at most kLineMatchContext units of its line on each side,
+  // a character never cut in two; "…" stands where the line goes on.
   QString lineText;
   TextRange inText;  // in the section's text
   TextRange inLine;  // in lineText; a match running past the line's end ends with it
 };
+
+// Units of a line kept on each side of a match: every match holds its own
+// piece of the line, and thousands of matches in one long paragraph must not
+// each hold all of it.
+constexpr qsizetype kLineMatchContext = 40;
 
 // The matches of the text, with their lines.
 QList<LineMatch> matchLines(QStringView text, const QList<TextRange>& matches);
@@ -105,9 +142,15 @@ struct SectionMatches {
   // Damaged: searched all the same, with the bytes that could not be read
   // marked; any other failure: not searched.
   FileStatus status;
+  // Read, but the regular expression's engine gave up on the text (see
+  // TextMatcher): TooComplexMessage(entryText), and no matches. Empty
+  // otherwise. The engine would likely give up on other sections too: a
+  // caller may stop the search here with its cancel flag.
+  QString searchFailure;
 
   bool unreadable() const { return !status.ok() && status.failure != FileFailure::Damaged; }
   bool damaged() const { return status.failure == FileFailure::Damaged; }
+  bool searchFailed() const { return !searchFailure.isEmpty(); }
 };
 
 // The document as a search or a replacement sees it.
@@ -123,8 +166,9 @@ struct SearchedDocument {
 struct SearchSummary {
   int sections = 0;  // sections with matches
   int matches = 0;
-  int problems = 0;  // sections that could not be read or hold damaged bytes
+  int problems = 0;  // sections that could not be read or searched, or hold damaged bytes
   bool cancelled = false;
+  QString gaveUpIn;  // the entry text of the first section the engine gave up on, if any
 };
 
 // Searches every section in outline order, each file once however many
@@ -137,6 +181,10 @@ SearchSummary SearchSections(const SearchedDocument& document, const TextMatcher
 
 // The heading of an entry, as messages name it: its name without the level marks.
 QString HeadingOf(const QString& entryText);
+
+// Why a section could not be searched when the regular expression's engine
+// gave up on its text: 「正規表現が複雑すぎて「<heading>」を検索できませんでした。」
+QString TooComplexMessage(const QString& entryText);
 
 // A section that a replacement cannot change, and why.
 struct ReplaceFailure {
@@ -159,6 +207,7 @@ struct ReplacePlan {
   QList<SectionChange> changes;
   QList<ReplaceFailure> failures;
   int matches = 0;
+  bool cancelled = false;  // stopped before every section was worked out
   bool ok() const { return failures.isEmpty(); }
 };
 
@@ -166,54 +215,11 @@ struct ReplacePlan {
 // each changed section is encoded and checked (code page 932 after the input
 // mapping, the 65,535-byte limit, a file that can be read and written). A
 // section that cannot be read fails, except one that has no file or cannot
-// have one, which has no text to replace.
-ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& matcher, const QString& replacement);
+// have one, which has no text to replace. So does a section on which the
+// regular expression's engine gave up (see TextMatcher).
+// A set cancel flag stops it between two sections, with cancelled set and
+// nothing planned.
+ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& matcher, const QString& replacement,
+                           const std::atomic_bool* cancel = nullptr);
 
-class ReplaceUndo;
-
-struct ReplaceOutcome {
-  bool done = false;
-  QList<ReplaceFailure> failures;  // when not done
-  QStringList changedSections;     // entry texts whose files were written
-};
-
-// Carries out a plan that is ok(), all or nothing: every file must still hold
-// the bytes it was planned from, and the previous and new bytes must be kept
-// in undo, before the first file is written. Then each file is replaced by the
-// section writer. A write that fails midway puts back the files already
-// written and reports it.
-ReplaceOutcome ApplyReplacePlan(const ReplacePlan& plan, const DocumentFolder& folder, ReplaceUndo& undo);
-
-// The last replacement of one document, kept so that it can be undone as one
-// step: every changed file's bytes before and after, in a folder of its own
-// under base (one per document, named by a hash of the document folder's
-// absolute path).
-class ReplaceUndo {
-public:
-  // The per-user data folder, where the program keeps them.
-  static QString defaultBase();
-
-  ReplaceUndo(const QString& base, const QString& documentFolder);
-
-  QString storeFolder() const { return store_; }
-  // Whether a replacement is kept that can be undone.
-  bool available() const;
-  // Keeps the changes, replacing whatever was kept before. Fails without
-  // keeping anything.
-  FileStatus keep(const QList<SectionChange>& changes);
-  // Forgets what is kept (the document closes, or it was undone).
-  void discard();
-
-  struct Result {
-    bool done = false;
-    QStringList changedHeadings;   // sections changed since the replacement: nothing restored
-    QString failure;               // what went wrong otherwise
-    QStringList restoredSections;  // entry texts whose files were restored
-  };
-  // Restores every kept section byte for byte, when each file still holds
-  // exactly what the replacement wrote; otherwise restores none.
-  Result undo(const DocumentFolder& folder);
-
-private:
-  QString store_;
-};
+// Carrying out a plan, and its undo: replaceundo.h.

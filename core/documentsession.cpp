@@ -59,8 +59,19 @@ void DocumentSession::selectCurrentAgain() {
 }
 
 FileStatus DocumentSession::SaveCurrentSection() {
-  if (editor_.isEmpty()) return FileStatus::success();
-  return WriteSectionFile(CurrentSection, editor_.text(), documentFolder());
+  if (!editor_.isModified() || editor_.isEmpty()) return FileStatus::success();
+  const FileStatus written = WriteSectionFile(CurrentSection, editor_.text(), documentFolder());
+  if (written.ok()) editor_.setModified(false);
+  return written;
+}
+
+bool DocumentSession::saveEditedSection(const QString& notDone) {
+  if (CurrentSection.isEmpty()) return true;
+  const FileStatus saved = SaveCurrentSection();
+  if (saved.ok()) return true;
+  prompts_.inform(QStringLiteral("「%1」の本文を保存できなかったため、%2。\n%3\n%4")
+                      .arg(CurrentSection, notDone, saved.message(), kKeptInEditor));
+  return false;
 }
 
 bool DocumentSession::SwitchSection() {
@@ -76,9 +87,7 @@ bool DocumentSession::SwitchSection() {
         selectCurrentAgain();
         return false;
       }
-    } else if (const FileStatus saved = SaveCurrentSection(); !saved.ok()) {
-      prompts_.inform(QStringLiteral("「%1」の本文を保存できなかったため、項目を切り替えませんでした。\n%2\n%3")
-                          .arg(CurrentSection, saved.message(), kKeptInEditor));
+    } else if (!saveEditedSection(QStringLiteral("項目を切り替えませんでした"))) {
       selectCurrentAgain();
       return false;
     }
@@ -255,6 +264,9 @@ void DocumentSession::SaveDocument() {
   if (!path) return;
   std::optional<Claim> claimed = claim(*path);
   if (!claimed) return;
+  // The text being edited is part of the document: on disk before the
+  // outline, and carried with the other sections to a new folder.
+  if (!saveEditedSection(QStringLiteral("目次を保存しませんでした"))) return;
   if (!writeOutlineTo(claimed->path, folderPath(), true)) return;
   adoptDocument(std::move(*claimed));
 }
@@ -294,9 +306,7 @@ bool DocumentSession::confirmAndSaveForExit() {
                                        "この文章を破棄して終了しますか？"),
                         Prompts::Preferred::No))
         return false;
-    } else if (const FileStatus saved = SaveCurrentSection(); !saved.ok()) {
-      prompts_.inform(QStringLiteral("「%1」の本文を保存できなかったため、終了を取り消しました。\n%2\n%3")
-                          .arg(CurrentSection, saved.message(), kKeptInEditor));
+    } else if (!saveEditedSection(QStringLiteral("終了を取り消しました"))) {
       return false;
     }
   }

@@ -68,8 +68,19 @@ public:
   // Saves the editor's text into CurrentSection and loads the selected
   // entry's section. Returns whether the editor now holds the selected section.
   bool SwitchSection();
-  // Writes the editor's text, when not empty, into CurrentSection's file.
+  // The one way the editor's text reaches its section file: every command
+  // that needs it on disk (switch, exit, outline edits, save, export, replace
+  // and its undo) comes here. Writes the text into CurrentSection's file only
+  // when it is not empty and changed since it was loaded or last saved, so
+  // that a section only looked at keeps its file byte for byte. Once written,
+  // the editor's text counts as saved.
   FileStatus SaveCurrentSection();
+  // SaveCurrentSection for a command that needs the text on disk before it
+  // goes on. True when nothing waits to be saved any more; otherwise a
+  // message names the section, says that notDone ("項目を切り替えませんでした")
+  // and why, and that the text is still in the editor. Text that belongs to
+  // no section is not looked at here.
+  bool saveEditedSection(const QString& notDone);
 
   void NewDocument();
   void OpenDocument();

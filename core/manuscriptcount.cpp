@@ -21,6 +21,7 @@ constexpr char16_t kRubyClose = u'》';
 constexpr char16_t kAnnotationOpen = u'［';
 constexpr char16_t kAnnotationMark = u'＃';
 constexpr char16_t kAnnotationClose = u'］';
+constexpr char16_t kGaijiMark = u'※';
 
 // What the layout needs to know of a cell's content.
 enum class Kind : unsigned char { Plain, Closing, Opening, NoLineStart };
@@ -52,7 +53,7 @@ constexpr std::array<unsigned char, 0x10000> buildTraits() {
   for (unsigned c = u'0'; c <= u'9'; ++c) t[c] |= kHalfWidthPair;
   for (unsigned c = u'A'; c <= u'Z'; ++c) t[c] |= kHalfWidthPair;
   for (unsigned c = u'a'; c <= u'z'; ++c) t[c] |= kHalfWidthPair;
-  for (char16_t c : std::u16string_view(u"｜|《》［\uFE00\uFE01")) t[c] |= kNotation;
+  for (char16_t c : std::u16string_view(u"｜|《》［※\uFE00\uFE01")) t[c] |= kNotation;
   return t;
 }
 
@@ -199,7 +200,8 @@ public:
     qsizetype i = begin;
     while (i < end) {
       const char16_t u = text[i];
-      if (!(kTraits[u] & kNotation)) {
+      unsigned traits = kTraits[u];  // of the character of the text read here
+      if (!(traits & kNotation)) {
         // The common case: a character of the text.
       } else if (u == kRubyBar || u == kAsciiBar) {
         const qsizetype open = nextRubyOpen.from(i + 1);
@@ -234,6 +236,15 @@ public:
           i = close + 1;
           continue;
         }
+      } else if (u == kGaijiMark && i + 2 < end && text[i + 1] == kAnnotationOpen && text[i + 2] == kAnnotationMark) {
+        // ※［＃「白＋樂」、…］ stands for one kanji the character set lacks (外字),
+        // and a reading after it is its ruby. A page break names no character:
+        // the ※ before one is a mark of its own.
+        if (const qsizetype close = nextAnnotationClose.from(i + 3);
+            close < end && !isPageBreak(QStringView(text + i + 3, close - i - 3))) {
+          traits = kKanji;  // like any kanji, without the marks' kinsoku
+          i = close;        // the ］ is the last of it
+        }
       } else if (u == Cp932::kFirstDuplicateSelector || u == Cp932::kSecondDuplicateSelector) {
         // The selector that keeps a duplicate code belongs to the character
         // before it and shows as that one character: it is not counted.
@@ -243,14 +254,12 @@ public:
 
       // A character of the text. A surrogate pair is one; a lone surrogate
       // (among them the damaged bytes kept as U+DC80 to U+DCFF) is one too.
-      char32_t c = u;
       if (QChar::isHighSurrogate(u) && i + 1 < end && QChar::isLowSurrogate(text[i + 1])) {
-        c = QChar::surrogateToUcs4(u, text[i + 1]);
+        traits = traitsOf(QChar::surrogateToUcs4(u, text[i + 1]));
         i += 2;
       } else {
         ++i;
       }
-      const unsigned traits = traitsOf(c);
       ++count_.charsAll;
       if (!(traits & kWhiteSpace)) ++count_.chars;
       afterKanji = traits & kKanji;

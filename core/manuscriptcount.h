@@ -58,6 +58,7 @@ struct ManuscriptCount {
 // Counts a section's text as the program holds it (line breaks CR LF, a lone
 // CR or a lone LF). Ruby, emphasis and Aozora annotations (［＃…］) are
 // notation, not text; ［＃改ページ］, ［＃改丁］ and ［＃改見開き］ break the page.
+// A ※ with an annotation after it (※［＃「白＋樂」、…］) is one kanji (外字).
 // A damaged byte kept in the text counts as one character. Options outside
 // their ranges are clamped. One pass, no allocations.
 ManuscriptCount CountManuscript(QStringView text, const ManuscriptOptions& options);

@@ -55,12 +55,7 @@ bool OutlineEdits::saveEditorFirst() {
     return prompts_.ask(QStringLiteral("編集中の文章は、まだどの項目にも保存されていません。\n"
                                        "この文章を破棄して続けますか？"),
                         Prompts::Preferred::No);
-  const FileStatus saved = session_.SaveCurrentSection();
-  if (saved.ok()) return true;
-  prompts_.inform(QStringLiteral("「%1」の本文を保存できなかったため、目次を変更しませんでした。\n%2\n"
-                                 "書いた文章は編集欄に残っています。")
-                      .arg(session_.CurrentSection, saved.message()));
-  return false;
+  return session_.saveEditedSection(QStringLiteral("目次を変更しませんでした"));
 }
 
 // The checks every new entry text passes: not in use, not different from

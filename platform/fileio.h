@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 // File primitives of the program. Every write replaces its file as a whole:
 // the new content goes into a temporary file in the same folder, which then
@@ -39,6 +40,21 @@ FileStatus createFileIfMissing(const QString& path, bool* created = nullptr);
 // Deletes exactly the file of that name. Wildcard characters are part of the
 // name; a folder is never removed.
 FileStatus deleteExactlyOneFile(const QString& path);
+
+// Creates a folder of the program's own (its parent must exist), open to the
+// user only, or takes the real folder that stands under that name. A symbolic
+// link, even one to a folder, or anything else there fails as NotAFile, so
+// that nothing is ever created or written through it.
+FileStatus createPlainFolder(const QString& path);
+
+// The names of the plain files directly in the real folder of that name;
+// links and subfolders are left out. False, with no names, when the name is a
+// link (never followed), no folder, or cannot be read.
+bool listPlainFiles(const QString& folder, QStringList& names);
+
+// Removes the real folder of that name if it is empty; a link is neither
+// followed nor removed. False when nothing was removed.
+bool removeEmptyFolder(const QString& path);
 
 // Which existing file a path names, links followed, so that one file can be
 // compared with many while it is looked up only once. Two identities are

@@ -4,6 +4,7 @@
 
 #include "fileio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -53,6 +54,42 @@ FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   }
   if (!file.commit()) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());
   return FileStatus::success();
+}
+
+namespace {
+
+// A link of any kind that Windows knows: a symbolic link or a junction.
+bool isLink(const QFileInfo& info) {
+  return info.isSymLink() || info.isJunction();
+}
+
+}  // namespace
+
+FileStatus createPlainFolder(const QString& path) {
+  const QFileInfo info(path);
+  if (isLink(info) || (info.exists() && !info.isDir())) return FileStatus::fail(FileFailure::NotAFile, path);
+  if (info.isDir()) return FileStatus::success();
+  if (QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) return FileStatus::success();
+  // Made by someone else in between: taken if it is a real folder.
+  const QFileInfo now(path);
+  if (isLink(now) || (now.exists() && !now.isDir())) return FileStatus::fail(FileFailure::NotAFile, path);
+  return now.isDir() ? FileStatus::success() : FileStatus::fail(FileFailure::WriteFailed, path);
+}
+
+bool listPlainFiles(const QString& folder, QStringList& names) {
+  names.clear();
+  const QFileInfo info(folder);
+  if (isLink(info) || !info.isDir() || !info.isReadable()) return false;
+  const QFileInfoList files =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+  for (const QFileInfo& file : files)
+    if (!isLink(file) && file.isFile()) names << file.fileName();
+  return true;
+}
+
+bool removeEmptyFolder(const QString& path) {
+  const QFileInfo info(path);
+  return !isLink(info) && info.isDir() && QDir().rmdir(path);
 }
 
 FileIdentity::FileIdentity(const QString& path) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +182,47 @@ FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
     return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
   }
   return FileStatus::success();
+}
+
+FileStatus createPlainFolder(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  // mkdir never follows a link at the name itself: a link, even a dangling
+  // one, makes it fail with EEXIST, and lstat then tells what stands there.
+  if (::mkdir(native.constData(), 0700) == 0) return FileStatus::success();
+  const int error = errno;
+  if (error != EEXIST) return FileStatus::fail(FileFailure::WriteFailed, path, systemReason(error));
+  struct stat st;
+  if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return FileStatus::success();
+  return FileStatus::fail(FileFailure::NotAFile, path);
+}
+
+bool listPlainFiles(const QString& folder, QStringList& names) {
+  names.clear();
+  // The folder is opened once, refusing a link, and every entry is looked
+  // at through what was opened, so a link swapped in meanwhile is not followed.
+  int fd;
+  do {
+    fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      names << QFile::decodeName(entry->d_name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+bool removeEmptyFolder(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st;
+  return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(native.constData()) == 0;
 }
 
 FileIdentity::FileIdentity(const QString& path) {

@@ -24,7 +24,8 @@ QString number(qint64 n) {
 
 }  // namespace
 
-void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog& CommonDialog2) {
+void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog& CommonDialog2,
+                     const std::function<bool(const QString& outlinePath)>& sourceChosen) {
   auto forgetNames = [&] {
     CommonDialog1.FileName.clear();
     CommonDialog2.FileName.clear();
@@ -35,6 +36,10 @@ void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog
   CommonDialog1.Filter = kSourceFilter;
   prompts.inform(kChooseSource);
   if (!CommonDialog1.ShowOpen()) {
+    forgetNames();
+    return;
+  }
+  if (sourceChosen && !sourceChosen(CommonDialog1.FileName)) {
     forgetNames();
     return;
   }

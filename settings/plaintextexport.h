@@ -5,6 +5,8 @@
 
 #include "documentexport.h"
 
+#include <functional>
+
 class CommonDialog;
 class Prompts;
 
@@ -16,5 +18,8 @@ class Prompts;
 // silently, and any other stop (also an outline file that cannot be read,
 // told before the save dialog) shows where and why (ExportResult::message)
 // and no completion message; both FileName are "" again after either. The
-// working directory is never changed.
-void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog& CommonDialog2);
+// working directory is never changed. sourceChosen, when given, is called with
+// the chosen outline file before it is read; false stops the export there
+// (the open document's section could not be saved, and it said so).
+void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog& CommonDialog2,
+                     const std::function<bool(const QString& outlinePath)>& sourceChosen = {});

@@ -63,6 +63,17 @@ private:
   QTextCharFormat unsavable_;
 };
 
+// Whether the unit at position is the selector that keeps the duplicate code
+// of the character before it, and so belongs to that character.
+bool keptSelectorAt(const QTextDocument* document, int position) {
+  if (position <= 0) return false;
+  const QChar unit = document->characterAt(position);
+  if (unit.unicode() != Cp932::kFirstDuplicateSelector && unit.unicode() != Cp932::kSecondDuplicateSelector)
+    return false;
+  const QChar pair[] = {document->characterAt(position - 1), unit};
+  return Cp932::isDuplicateSelectorAt(QStringView(pair, 2), 1);
+}
+
 // The selection as the document holds it, with its line breaks as LF.
 QString exactText(const QTextCursor& cursor) {
   QString text = cursor.selectedText();
@@ -91,6 +102,11 @@ EditorBox::EditorBox(QWidget* parent) : QPlainTextEdit(parent), characterMarks_(
       }
     }
   });
+  // The arrows already step over a character and its selector, which Qt
+  // takes as one grapheme; a place set by a program, an undo or a click may
+  // still fall between them.
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { keepCursorOffSelectors(); });
+  connect(this, &QPlainTextEdit::selectionChanged, this, [this] { keepCursorOffSelectors(); });
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -143,6 +159,16 @@ void EditorBox::setText(const QString& text) {
   document()->setModified(false);
 }
 
+void EditorBox::keepCursorOffSelectors() {
+  QTextCursor cursor = textCursor();
+  const int anchor = cursor.anchor() + (keptSelectorAt(document(), cursor.anchor()) ? 1 : 0);
+  const int position = cursor.position() + (keptSelectorAt(document(), cursor.position()) ? 1 : 0);
+  if (anchor == cursor.anchor() && position == cursor.position()) return;
+  cursor.setPosition(anchor);
+  cursor.setPosition(position, QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+}
+
 void EditorBox::markCharacters() {
   if (characterMarks_->document() && !firstPassPosted_) return;
   if (!characterMarks_->document()) characterMarks_->setDocument(document());
@@ -186,6 +212,20 @@ void EditorBox::insertFromMimeData(const QMimeData* source) {
 }
 
 void EditorBox::keyPressEvent(QKeyEvent* event) {
+  // Backspace takes one code point, which after a kept code is its selector:
+  // the character would stay behind as the code Windows writes. It takes the
+  // two together. (Delete already takes the grapheme after the caret.)
+  if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier) && !isReadOnly()) {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && keptSelectorAt(document(), cursor.position() - 1)) {
+      cursor.setPosition(cursor.position() - 2, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      setTextCursor(cursor);
+      ensureCursorVisible();
+      event->accept();
+      return;
+    }
+  }
   QString text = event->text();
   if (!TypedText::mapToCp932(text)) {
     QPlainTextEdit::keyPressEvent(event);

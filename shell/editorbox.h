@@ -15,6 +15,11 @@ class QSyntaxHighlighter;
 // rest is edited, and move through the clipboard between editors of this
 // program; to other programs they go as U+FFFD. A character that code page
 // 932 cannot hold is underlined in red from the moment it is there.
+//
+// A duplicate code is kept as its character and a variation selector (see
+// Cp932::isDuplicateSelectorAt): to the writer the two are one character.
+// The caret and the ends of a selection never stand between them, Backspace
+// and Delete take both, and other programs get the character alone.
 class EditorBox : public QPlainTextEdit, public Editor {
 public:
   // The clipboard type that carries the exact text, as UTF-16 units.
@@ -24,6 +29,8 @@ public:
 
   QString text() const override;
   bool isEmpty() const override { return document()->isEmpty(); }
+  bool isModified() const override { return document()->isModified(); }
+  void setModified(bool modified) override { document()->setModified(modified); }
   void setText(const QString& text) override;
   // Emptied, and nothing typed since: an empty editor has nothing to keep.
   void clear() override { setText(QString()); }
@@ -56,6 +63,9 @@ private:
   // Marks damaged bytes and characters that cannot be saved from now until
   // the next setText.
   void markCharacters();
+  // Moves the caret, and the anchor of a selection, from between a character
+  // and the selector of its code to after the selector.
+  void keepCursorOffSelectors();
 
   QSyntaxHighlighter* characterMarks_;
   bool filling_ = false;          // setText is filling the document, and looks for marks itself

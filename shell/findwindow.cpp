@@ -18,22 +18,39 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-struct FindWindow::Worker {
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <vector>
+
+#include <QFutureWatcher>
+
+// One job off the interface thread. The thread and the window share it; the
+// window reads its figures and takes its rows at each tick.
+struct FindWindow::Job {
+  QString what;  // 検索しています, 置換しています…
+  bool writes = false;
   std::atomic_bool cancel{false};
-  std::thread thread;
+  std::atomic_int done{0};  // sections gone through
+  int total = 0;
+  QMutex mutex;
+  std::vector<SectionMatches> rows;  // found and not yet listed
+  std::function<void()> finished;
+  QFutureWatcher<void>* watcher = nullptr;
 };
 
 namespace {
 
-enum Role { EntryRole = Qt::UserRole, StartRole, LengthRole, MarkStartRole, MarkLengthRole };
+enum Role { EntryRole = Qt::UserRole, StartRole, LengthRole, MarkStartRole, MarkLengthRole, StaleRole };
 enum Column { HeadingColumn, LineColumn, TextColumn };
 
 QString number(qint64 n) {
@@ -79,7 +96,10 @@ public:
       painter->setFont(font);
       painter->setPen(i == 1 && !selected ? QColor(0xC0, 0x00, 0x00)
                                           : o.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-      const QString shown = QFontMetrics(font).elidedText(parts[i], Qt::ElideRight, r.width());
+      // The text before the match gives way from its start, so that the
+      // match itself is always in sight, however narrow the column.
+      const QString shown = i == 0 ? QFontMetrics(font).elidedText(parts[i], Qt::ElideLeft, r.width() / 3)
+                                   : QFontMetrics(font).elidedText(parts[i], Qt::ElideRight, r.width());
       painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
       r.setLeft(r.left() + QFontMetrics(font).horizontalAdvance(shown));
     }
@@ -112,7 +132,8 @@ FindWindow::FindWindow(frmMokuji& outline, EditorBox& editor, DocumentSession& s
       editor_(editor),
       session_(session),
       prompts_(prompts),
-      undoBase_(undoBase) {
+      undoBase_(undoBase),
+      ticker_(new QTimer(this)) {
   setWindowTitle(QStringLiteral("検索と置換"));
   setWindowFlag(Qt::Tool);
   setModal(false);
@@ -185,12 +206,24 @@ FindWindow::FindWindow(frmMokuji& outline, EditorBox& editor, DocumentSession& s
   for (QLineEdit* box : {txtFind, txtReplace}) connect(box, &QLineEdit::textChanged, this, [this] { updateState(); });
   for (QCheckBox* box : {chkCase, chkWidth, chkRegex})
     connect(box, &QCheckBox::toggled, this, [this] { updateState(); });
+  // Rows and progress come in batches, not one event per section.
+  ticker_->setInterval(50);
+  connect(ticker_, &QTimer::timeout, this, [this] {
+    if (job_) listRows(*job_);
+  });
+  // A row of the section being edited no longer shows what its text holds
+  // once the writer changes it.
+  connect(&editor_, &QPlainTextEdit::textChanged, this, [this] {
+    if (editor_.document()->isModified() && !session_.CurrentSection.isEmpty()) markStale(session_.CurrentSection);
+  });
   updateState();
 }
 
 FindWindow::~FindWindow() {
-  if (worker_) worker_->cancel = true;
-  joinWorker();
+  if (job_) {
+    job_->cancel = true;
+    job_->watcher->waitForFinished();
+  }
 }
 
 void FindWindow::showForEditor() {
@@ -206,9 +239,14 @@ void FindWindow::showForEditor() {
 
 void FindWindow::documentClosing() {
   ++generation_;  // rows still on their way belong to the closed document
-  stopSearch();
-  joinWorker();
+  if (job_) {
+    job_->cancel = true;
+    job_->watcher->waitForFinished();
+    jobEnded();
+  }
   lstResults->clear();
+  moreRow_ = nullptr;
+  listed_.reset();
   undoStore().discard();
   updateState();
 }
@@ -219,12 +257,12 @@ void FindWindow::updateState() {
   if (pattern && chkRegex->isChecked()) error = TextMatcher(txtFind->text(), {true, false, true}).errorMessage();
   lblError->setText(error);
   lblError->setVisible(!error.isEmpty());
-  const bool usable = pattern && error.isEmpty();
+  const bool usable = pattern && error.isEmpty() && !searching();
   cmdNext->setEnabled(usable);
   cmdPrevious->setEnabled(usable);
-  cmdFindAll->setEnabled(usable && !searching());
-  cmdReplaceAll->setEnabled(usable && !searching());
-  cmdStop->setEnabled(searching());
+  cmdFindAll->setEnabled(usable);
+  cmdReplaceAll->setEnabled(usable);
+  cmdStop->setEnabled(searching() && !job_->writes);
   cmdUndo->setEnabled(!searching() && undoStore().available());
 }
 
@@ -237,13 +275,15 @@ std::optional<TextMatcher> FindWindow::matcher() {
   return m;
 }
 
-SearchedDocument FindWindow::searchedDocument(bool wholeDocument) const {
+SearchedDocument FindWindow::searchedDocument(bool wholeDocument, bool forReplace) const {
   SearchedDocument d;
   d.folder = session_.documentFolder();
-  d.editedSection = session_.CurrentSection;
-  d.editedText = editor_.text();
+  if (!forReplace || editor_.isModified()) {
+    d.editedSection = session_.CurrentSection;
+    d.editedText = editor_.text();
+  }
   if (!wholeDocument) {
-    if (!d.editedSection.isEmpty()) d.entries << d.editedSection;
+    if (!session_.CurrentSection.isEmpty()) d.entries << session_.CurrentSection;
     return d;
   }
   const int n = outline_.count();
@@ -253,7 +293,60 @@ SearchedDocument FindWindow::searchedDocument(bool wholeDocument) const {
 }
 
 ReplaceUndo FindWindow::undoStore() const {
-  return ReplaceUndo(undoBase_, session_.documentFolder().folder);
+  return ReplaceUndo(undoBase_, session_.documentFolder());
+}
+
+void FindWindow::startJob(const QString& what, bool writes, std::function<void(Job&)> work,
+                          std::function<void()> done) {
+  auto job = std::make_shared<Job>();
+  job->what = what;
+  job->writes = writes;
+  job->finished = std::move(done);
+  job->watcher = new QFutureWatcher<void>(this);
+  job_ = job;
+  if (writes) {
+    // Nothing may change the files or the editor's text under a job that
+    // writes them; it is short, and all or nothing.
+    editor_.setReadOnly(true);
+    outline_.setEnabled(false);
+  }
+  connect(job->watcher, &QFutureWatcherBase::finished, this, [this, job] {
+    if (job_ != job) return;
+    jobEnded();
+  });
+  lblStatus->setText(what);
+  job->watcher->setFuture(QtConcurrent::run([job, work = std::move(work)] { work(*job); }));
+  ticker_->start();
+  updateState();
+}
+
+void FindWindow::jobEnded() {
+  const std::shared_ptr<Job> job = std::move(job_);
+  job_.reset();
+  ticker_->stop();
+  job->watcher->deleteLater();
+  if (job->writes) {
+    editor_.setReadOnly(false);
+    outline_.setEnabled(true);
+  }
+  listRows(*job);
+  updateState();
+  if (job->finished) job->finished();
+  if (onSearchFinished) onSearchFinished();
+}
+
+void FindWindow::stopSearch() {
+  if (job_ && !job_->writes) job_->cancel = true;
+}
+
+void FindWindow::showProgress() {
+  if (!job_) return;
+  QString figure;
+  if (found_ > 0)
+    figure = QStringLiteral("（%1 箇所）").arg(number(found_));
+  else if (job_->total > 0)
+    figure = QStringLiteral("（%1 / %2 見出し）").arg(number(job_->done), number(job_->total));
+  lblStatus->setText(job_->what + figure);
 }
 
 bool FindWindow::switchTo(int index) {
@@ -293,34 +386,53 @@ void FindWindow::findPrevious() {
 }
 
 void FindWindow::find(bool forward) {
+  if (searching()) return;
   const std::optional<TextMatcher> m = matcher();
   if (!m) return;
   editor_.commitComposition();
   lblStatus->clear();
-  const QString wrapped = forward ? QStringLiteral("文書の最後まで検索したので、最初から続けて検索しました。")
-                                  : QStringLiteral("文書の最初まで検索したので、最後から続けて検索しました。");
   // The editor's own text, with its line breaks as single characters, so
   // that places are the document's.
-  auto inEditor = [&](qsizetype from) {
-    const QString text = editor_.toPlainText();
-    return forward ? m->findNext(text, from) : m->findPrevious(text, from < 0 ? text.size() : from);
-  };
-  auto select = [&](const TextRange& r, const QString& note) {
-    selectInEditor(r.start, r.start + r.length);
-    lblStatus->setText(note);
-  };
+  const QString text = editor_.toPlainText();
   const QTextCursor cursor = editor_.textCursor();
-  if (std::optional<TextRange> r = inEditor(forward ? cursor.selectionEnd() : cursor.selectionStart()))
-    return select(*r, {});
-
-  const int n = outline_.count();
-  const int current = session_.CurrentSection.isEmpty() ? -1 : outline_.indexOf(session_.CurrentSection);
-  if (optSection->isChecked() || n == 0) {
-    if (std::optional<TextRange> r = inEditor(forward ? 0 : -1)) return select(*r, wrapped);
-    lblStatus->setText(QStringLiteral("「%1」は見つかりませんでした。").arg(txtFind->text()));
+  MatchOutcome outcome;
+  const std::optional<TextRange> r = forward ? m->findNext(text, cursor.selectionEnd(), &outcome)
+                                             : m->findPrevious(text, cursor.selectionStart(), &outcome);
+  if (outcome.gaveUp) {
+    prompts_.inform(TooComplexMessage(session_.CurrentSection));
     return;
   }
-  const DocumentFolder folder = session_.documentFolder();
+  if (r) {
+    selectInEditor(r->start, r->start + r->length);
+    return;
+  }
+  if (optSection->isChecked() || outline_.count() == 0) {
+    const std::optional<TextRange> round = forward ? m->findNext(text, 0) : m->findPrevious(text, text.size());
+    if (round) {
+      selectInEditor(round->start, round->start + round->length);
+      lblStatus->setText(forward ? QStringLiteral("節の最後まで検索したので、最初から続けて検索しました。")
+                                 : QStringLiteral("節の最初まで検索したので、最後から続けて検索しました。"));
+    } else {
+      lblStatus->setText(QStringLiteral("「%1」は見つかりませんでした。").arg(txtFind->text()));
+    }
+    return;
+  }
+  findInOtherSections(*m, forward);
+}
+
+void FindWindow::findInOtherSections(const TextMatcher& m, bool forward) {
+  // The sections after (or before) the one being edited, round the document
+  // to it again, are read off the interface thread; the first with a match
+  // is switched to.
+  struct Step {
+    int index;
+    QString entry;
+    bool pastEnd;
+  };
+  const int n = outline_.count();
+  const int current = session_.CurrentSection.isEmpty() ? -1 : outline_.indexOf(session_.CurrentSection);
+  auto steps = std::make_shared<std::vector<Step>>();
+  bool roundToCurrent = false;
   for (int step = 1; step <= n; ++step) {
     int index = 0;
     bool pastEnd = false;
@@ -330,28 +442,72 @@ void FindWindow::find(bool forward) {
       index = forward ? (current + step) % n : (current - step + n) % n;
       pastEnd = forward ? current + step >= n : current - step < 0;
     }
-    const QString note = pastEnd ? wrapped : QString();
     if (index == current) {
-      // Round to the section being edited: the rest of it, from the other end.
-      if (std::optional<TextRange> r = inEditor(forward ? 0 : -1)) return select(*r, note);
+      roundToCurrent = true;
       break;
     }
     const QString entry = outline_.textAt(index);
-    if (entry == session_.CurrentSection) continue;
-    SectionRecord record;
-    const FileStatus read = ReadSectionFile(entry, record, folder);
-    if (!read.ok() && read.failure != FileFailure::Damaged) continue;
-    if (m->findAll(record.text).isEmpty()) continue;
-    if (!switchTo(index)) return;
-    if (std::optional<TextRange> r = inEditor(forward ? 0 : -1)) return select(*r, note);
-    return;
+    if (entry != session_.CurrentSection) steps->push_back({index, entry, pastEnd});
   }
-  lblStatus->setText(QStringLiteral("「%1」は見つかりませんでした。").arg(txtFind->text()));
-}
-
-void FindWindow::joinWorker() {
-  if (worker_ && worker_->thread.joinable()) worker_->thread.join();
-  worker_.reset();
+  const QString wrapped = forward ? QStringLiteral("文書の最後まで検索したので、最初から続けて検索しました。")
+                                  : QStringLiteral("文書の最初まで検索したので、最後から続けて検索しました。");
+  struct Found {
+    int step = -1;
+    QString gaveUpIn;
+  };
+  auto found = std::make_shared<Found>();
+  const DocumentFolder folder = session_.documentFolder();
+  const int generation = generation_;
+  const QString pattern = txtFind->text();
+  startJob(
+      QStringLiteral("検索しています…"), false,
+      [steps, found, folder, m](Job& job) {
+        job.total = static_cast<int>(steps->size());
+        for (std::size_t i = 0; i < steps->size(); ++i) {
+          if (job.cancel) return;
+          SectionRecord record;
+          const FileStatus read = ReadSectionFile((*steps)[i].entry, record, folder);
+          ++job.done;
+          if (!read.ok() && read.failure != FileFailure::Damaged) continue;
+          MatchOutcome outcome;
+          const bool any = m.findNext(record.text, 0, &outcome).has_value();
+          if (outcome.gaveUp) {
+            found->gaveUpIn = (*steps)[i].entry;
+            return;
+          }
+          if (any) {
+            found->step = static_cast<int>(i);
+            return;
+          }
+        }
+      },
+      [this, steps, found, generation, pattern, forward, roundToCurrent, wrapped, m] {
+        if (generation != generation_) return;
+        if (!found->gaveUpIn.isEmpty()) {
+          lblStatus->clear();
+          prompts_.inform(TooComplexMessage(found->gaveUpIn));
+          return;
+        }
+        auto selectFirst = [&](const QString& note) {
+          const QString text = editor_.toPlainText();
+          const std::optional<TextRange> r = forward ? m.findNext(text, 0) : m.findPrevious(text, text.size());
+          if (!r) return false;
+          selectInEditor(r->start, r->start + r->length);
+          lblStatus->setText(note);
+          return true;
+        };
+        if (found->step >= 0) {
+          const Step& step = (*steps)[found->step];
+          // The outline may have changed while the job ran: the entry is looked up again.
+          const int index = outline_.textAt(step.index) == step.entry ? step.index : outline_.indexOf(step.entry);
+          lblStatus->clear();
+          if (index >= 0 && switchTo(index)) selectFirst(step.pastEnd ? wrapped : QString());
+          return;
+        }
+        // Round to the section being edited: the rest of it, from the other end.
+        if (roundToCurrent && selectFirst(wrapped)) return;
+        lblStatus->setText(QStringLiteral("「%1」は見つかりませんでした。").arg(pattern));
+      });
 }
 
 void FindWindow::findAll() {
@@ -359,37 +515,57 @@ void FindWindow::findAll() {
   if (!m || searching()) return;
   editor_.commitComposition();
   lstResults->clear();
+  moreRow_ = nullptr;
   found_ = 0;
-  const int generation = ++generation_;
-  worker_ = std::make_unique<Worker>();
-  lblStatus->setText(QStringLiteral("検索しています…"));
+  notListed_ = 0;
+  staleSections_.clear();
+  listed_ = *m;
+  const int generation = generation_;
+  auto summary = std::make_shared<SearchSummary>();
+  const SearchedDocument document = searchedDocument(optDocument->isChecked(), false);
+  const QString pattern = txtFind->text();
   // The search reads files and the editor's text as it is now; rows come
-  // back to this thread one section at a time.
-  worker_->thread = std::thread([this, generation, document = searchedDocument(optDocument->isChecked()), matcher = *m,
-                                 cancel = &worker_->cancel] {
-    const SearchSummary summary = SearchSections(
-        document, matcher,
-        [&](SectionMatches&& section) {
-          QMetaObject::invokeMethod(
-              this,
-              [this, generation, s = std::move(section)]() mutable {
-                if (generation == generation_) addResults(std::move(s));
-              },
-              Qt::QueuedConnection);
-        },
-        cancel);
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, summary] {
-          if (generation == generation_) searchDone(summary);
-        },
-        Qt::QueuedConnection);
-  });
-  updateState();
+  // back to this thread in batches.
+  startJob(
+      QStringLiteral("検索しています…"), false,
+      [document, matcher = *m, summary](Job& job) {
+        *summary = SearchSections(
+            document, matcher,
+            [&job](SectionMatches&& section) {
+              // A pattern the engine gave up on stops the search there.
+              if (section.searchFailed()) job.cancel = true;
+              QMutexLocker lock(&job.mutex);
+              job.rows.push_back(std::move(section));
+            },
+            &job.cancel);
+      },
+      [this, summary, generation, pattern] {
+        if (generation != generation_) return;
+        QString text = QStringLiteral("%1 個の見出しで %2 箇所見つかりました。")
+                           .arg(number(summary->sections), number(summary->matches));
+        if (summary->matches == 0) text = QStringLiteral("「%1」は見つかりませんでした。").arg(pattern);
+        if (summary->cancelled) text = QStringLiteral("検索を中止しました。") + text;
+        if (!summary->gaveUpIn.isEmpty()) {
+          text = TooComplexMessage(summary->gaveUpIn);
+          prompts_.inform(text);
+        }
+        lblStatus->setText(text);
+      });
 }
 
-void FindWindow::stopSearch() {
-  if (worker_) worker_->cancel = true;
+void FindWindow::listRows(Job& job) {
+  std::vector<SectionMatches> rows;
+  {
+    QMutexLocker lock(&job.mutex);
+    rows.swap(job.rows);
+  }
+  if (!rows.empty()) {
+    lstResults->setUpdatesEnabled(false);
+    for (SectionMatches& section : rows) addResults(std::move(section));
+    showMoreRows();
+    lstResults->setUpdatesEnabled(true);
+  }
+  showProgress();
 }
 
 void FindWindow::addResults(SectionMatches&& section) {
@@ -401,7 +577,11 @@ void FindWindow::addResults(SectionMatches&& section) {
     item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
     return item;
   };
-  if (!section.status.ok()) {
+  if (section.searchFailed()) {
+    QTreeWidgetItem* item = row(QString(), section.searchFailure);
+    item->setForeground(TextColumn, QColor(0xC0, 0x00, 0x00));
+    item->setData(HeadingColumn, StartRole, -1);
+  } else if (!section.status.ok()) {
     const QString what = section.unreadable() ? QStringLiteral("読み込めませんでした：") + section.status.message()
                                               : QStringLiteral("読み取れないバイトがあります（「\uFFFD」で表示）。");
     QTreeWidgetItem* item = row(QString(), what);
@@ -409,29 +589,48 @@ void FindWindow::addResults(SectionMatches&& section) {
     item->setData(HeadingColumn, StartRole, -1);
   }
   for (const LineMatch& match : section.matches) {
+    ++found_;
+    if (lstResults->topLevelItemCount() - (moreRow_ ? 1 : 0) >= kMaxRows) {
+      ++notListed_;
+      continue;
+    }
     QTreeWidgetItem* item = row(QString::number(match.line), Cp932::withReplacementCharacters(match.lineText));
     item->setData(HeadingColumn, StartRole, match.inText.start);
     item->setData(HeadingColumn, LengthRole, match.inText.length);
     item->setData(TextColumn, MarkStartRole, match.inLine.start);
     item->setData(TextColumn, MarkLengthRole, match.inLine.length);
-    ++found_;
   }
-  lblStatus->setText(QStringLiteral("検索しています…（%1 箇所）").arg(number(found_)));
 }
 
-void FindWindow::searchDone(const SearchSummary& summary) {
-  joinWorker();
-  QString text =
-      QStringLiteral("%1 個の見出しで %2 箇所見つかりました。").arg(number(summary.sections), number(summary.matches));
-  if (summary.matches == 0) text = QStringLiteral("「%1」は見つかりませんでした。").arg(txtFind->text());
-  if (summary.cancelled) text = QStringLiteral("検索を中止しました。") + text;
-  lblStatus->setText(text);
-  updateState();
-  if (onSearchFinished) onSearchFinished();
+void FindWindow::showMoreRows() {
+  if (notListed_ == 0) return;
+  if (!moreRow_) {
+    moreRow_ = new QTreeWidgetItem(lstResults);
+    moreRow_->setData(HeadingColumn, StartRole, -1);
+    moreRow_->setForeground(TextColumn, QColor(0x60, 0x60, 0x60));
+  } else {
+    // Kept the last row while more come in.
+    lstResults->takeTopLevelItem(lstResults->indexOfTopLevelItem(moreRow_));
+    lstResults->addTopLevelItem(moreRow_);
+  }
+  moreRow_->setText(TextColumn, QStringLiteral("ほかに %1 箇所あります（最初の %2 箇所を表示しています）。")
+                                    .arg(number(notListed_), number(kMaxRows)));
+}
+
+void FindWindow::markStale(const QString& entryText) {
+  if (lstResults->topLevelItemCount() == 0 || staleSections_.contains(entryText)) return;
+  staleSections_.insert(entryText);
+  for (int i = 0; i < lstResults->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = lstResults->topLevelItem(i);
+    if (item == moreRow_ || item->data(HeadingColumn, EntryRole).toString() != entryText) continue;
+    item->setData(HeadingColumn, StaleRole, true);
+    for (int c = 0; c < lstResults->columnCount(); ++c) item->setForeground(c, QColor(0x90, 0x90, 0x90));
+    item->setToolTip(TextColumn, QStringLiteral("検索の後に変更された節です。選ぶと、もう一度検索します。"));
+  }
 }
 
 void FindWindow::activateResult(QTreeWidgetItem* item) {
-  if (!item) return;
+  if (!item || item == moreRow_ || searching()) return;
   const QString entry = item->data(HeadingColumn, EntryRole).toString();
   const int index = outline_.indexOf(entry);
   if (index < 0 || !switchTo(index)) return;
@@ -440,69 +639,141 @@ void FindWindow::activateResult(QTreeWidgetItem* item) {
   const qsizetype length = item->data(HeadingColumn, LengthRole).toLongLong();
   // The places are the section text's, line breaks as CR LF.
   const QString text = editor_.text();
+  if (listed_) {
+    // Where the section changed since the search, the row's places may point
+    // elsewhere: the match is looked for again, nearest to where it was.
+    const std::optional<TextRange> there = listed_->findNext(text, start);
+    if (!there || there->start != start || there->length != length || item->data(HeadingColumn, StaleRole).toBool()) {
+      const QList<TextRange> now = listed_->findAll(text);
+      if (now.isEmpty()) {
+        lblStatus->setText(QStringLiteral("この節は検索の後に変更され、一致する箇所がなくなりました。"));
+        return;
+      }
+      TextRange nearest = now.first();
+      for (const TextRange& r : now)
+        if (qAbs(r.start - start) < qAbs(nearest.start - start)) nearest = r;
+      selectInEditor(documentPosition(text, nearest.start), documentPosition(text, nearest.start + nearest.length));
+      lblStatus->setText(QStringLiteral("この節は検索の後に変更されたため、もう一度検索しました。"));
+      return;
+    }
+  }
   selectInEditor(documentPosition(text, start), documentPosition(text, start + length));
 }
 
-bool FindWindow::saveEditedSection() {
-  editor_.commitComposition();
-  if (session_.CurrentSection.isEmpty() || !editor_.document()->isModified()) return false;
-  if (!session_.SaveCurrentSection().ok()) return false;
-  editor_.document()->setModified(false);
-  return true;
+namespace {
+
+QString listedFailures(const QList<ReplaceFailure>& failures) {
+  QStringList lines;
+  for (const ReplaceFailure& f : failures)
+    lines << (f.heading.isEmpty() ? f.reason : QStringLiteral("・%1：%2").arg(f.heading, f.reason));
+  return lines.join(u'\n');
 }
+
+const QString kNothingReplaced = QStringLiteral("次の見出しを置換できないため、どの見出しも置換しませんでした。\n%1");
+
+}  // namespace
 
 void FindWindow::replaceAll() {
   const std::optional<TextMatcher> m = matcher();
   if (!m || searching()) return;
   editor_.commitComposition();
-  SearchedDocument document = searchedDocument(optDocument->isChecked());
-  ReplacePlan plan = PlanReplaceAll(document, *m, txtReplace->text());
-  auto listed = [](const QList<ReplaceFailure>& failures) {
-    QStringList lines;
-    for (const ReplaceFailure& f : failures)
-      lines << (f.heading.isEmpty() ? f.reason : QStringLiteral("・%1：%2").arg(f.heading, f.reason));
-    return lines.join(u'\n');
-  };
+  const SearchedDocument document = searchedDocument(optDocument->isChecked(), true);
+  const QString replacement = txtReplace->text();
+  auto plan = std::make_shared<ReplacePlan>();
+  const int generation = generation_;
+  startJob(
+      QStringLiteral("置換する箇所を調べています…"), false,
+      [document, matcher = *m, replacement, plan](Job& job) {
+        *plan = PlanReplaceAll(document, matcher, replacement, &job.cancel);
+      },
+      [this, plan, generation, m = *m] {
+        if (generation != generation_) return;
+        replaceWithPlan(m, std::move(*plan), true);
+      });
+}
+
+void FindWindow::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool firstPlan) {
+  if (plan.cancelled) {
+    lblStatus->setText(QStringLiteral("置換を中止しました。ファイルは元のままです。"));
+    return;
+  }
   if (!plan.ok()) {
-    prompts_.inform(QStringLiteral("次の見出しを置換できないため、どの見出しも置換しませんでした。\n%1")
-                        .arg(listed(plan.failures)));
+    lblStatus->clear();
+    prompts_.inform(kNothingReplaced.arg(listedFailures(plan.failures)));
     return;
   }
   if (plan.changes.isEmpty()) {
     lblStatus->setText(QStringLiteral("「%1」は見つかりませんでした。").arg(txtFind->text()));
     return;
   }
-  const QString counts =
-      QStringLiteral("%1 個の見出しの %2 箇所").arg(number(plan.changes.size()), number(plan.matches));
-  if (!prompts_.ask(counts + QStringLiteral("を置換します。よろしいですか？"), Prompts::Preferred::No)) return;
-  // Once the writer said yes, what was typed is saved first, so that an undo
-  // gives it back too; the plan is then made again from the saved file. A
-  // section that cannot be saved is replaced from the editor's text all the
-  // same: the replacement may be what makes it savable.
-  if (saveEditedSection()) {
-    document = searchedDocument(optDocument->isChecked());
-    plan = PlanReplaceAll(document, *m, txtReplace->text());
-    if (!plan.ok()) {
-      prompts_.inform(QStringLiteral("次の見出しを置換できないため、どの見出しも置換しませんでした。\n%1")
-                          .arg(listed(plan.failures)));
+  if (firstPlan) {
+    const QString counts =
+        QStringLiteral("%1 個の見出しの %2 箇所").arg(number(plan.changes.size()), number(plan.matches));
+    lblStatus->clear();
+    if (!prompts_.ask(counts + QStringLiteral("を置換します。よろしいですか？"), Prompts::Preferred::No)) return;
+    // Once the writer said yes, what was typed is saved first, by the same
+    // path as a switch, so that an undo gives it back too; the plan is then
+    // made again from the saved file.
+    editor_.commitComposition();
+    const bool edited = editor_.isModified() && !session_.CurrentSection.isEmpty();
+    if (!session_.saveEditedSection(QStringLiteral("置換しませんでした"))) return;
+    if (edited) {
+      const SearchedDocument document = searchedDocument(optDocument->isChecked(), true);
+      const QString replacement = txtReplace->text();
+      auto again = std::make_shared<ReplacePlan>();
+      const int generation = generation_;
+      startJob(
+          QStringLiteral("置換する箇所を調べています…"), false,
+          [document, m, replacement, again](Job& job) {
+            *again = PlanReplaceAll(document, m, replacement, &job.cancel);
+          },
+          [this, again, generation, m] {
+            if (generation != generation_) return;
+            replaceWithPlan(m, std::move(*again), false);
+          });
       return;
     }
   }
+  applyPlan(plan);
+}
+
+void FindWindow::applyPlan(const ReplacePlan& plan) {
+  const QString counts =
+      QStringLiteral("%1 個の見出しの %2 箇所").arg(number(plan.changes.size()), number(plan.matches));
+  auto shared = std::make_shared<ReplacePlan>(plan);
+  auto outcome = std::make_shared<ReplaceOutcome>();
+  const DocumentFolder folder = session_.documentFolder();
+  const QStringList entries = searchedDocument(true, true).entries;
   ReplaceUndo undo = undoStore();
-  const ReplaceOutcome outcome = ApplyReplacePlan(plan, document.folder, undo);
-  if (!outcome.done) {
-    prompts_.inform(QStringLiteral("置換できませんでした。ファイルは元のままです。\n%1").arg(listed(outcome.failures)));
-    updateState();
-    return;
-  }
-  // The editor shows what its section's file now holds, as a freshly loaded
-  // section: nothing in it waits to be saved.
-  for (const SectionChange& change : plan.changes)
-    if (change.entryText == session_.CurrentSection) editor_.setText(change.newText);
-  lstResults->clear();
-  lblStatus->setText(counts + QStringLiteral("を置換しました。"));
-  if (onSectionsChanged) onSectionsChanged();
-  updateState();
+  const int generation = generation_;
+  startJob(
+      QStringLiteral("置換しています…"), true,
+      [shared, outcome, folder, undo, entries](Job& job) mutable {
+        job.total = static_cast<int>(shared->changes.size());
+        *outcome = ApplyReplacePlan(*shared, folder, undo);
+      },
+      [this, shared, outcome, generation, counts] {
+        if (generation != generation_) return;
+        if (!outcome->done) {
+          // Where a file could not be put back, it holds the replaced text,
+          // and so does the editor when it is the section being edited.
+          for (const SectionChange& change : shared->changes)
+            if (change.entryText == session_.CurrentSection && outcome->changedSections.contains(change.entryText))
+              editor_.setText(change.newText);
+          prompts_.inform(ReplaceOutcomeMessage(*outcome));
+          lblStatus->clear();
+          if (!outcome->changedSections.isEmpty() && onSectionsChanged) onSectionsChanged();
+          return;
+        }
+        // The editor shows what its section's file now holds, as a freshly
+        // loaded section: nothing in it waits to be saved.
+        for (const SectionChange& change : shared->changes)
+          if (change.entryText == session_.CurrentSection) editor_.setText(change.newText);
+        lstResults->clear();
+        moreRow_ = nullptr;
+        lblStatus->setText(counts + QStringLiteral("を置換しました。"));
+        if (onSectionsChanged) onSectionsChanged();
+      });
 }
 
 void FindWindow::undoReplace() {
@@ -510,32 +781,40 @@ void FindWindow::undoReplace() {
   // The undo puts back the section being edited too: what was typed since
   // must be saved first, or the undo would take it away.
   editor_.commitComposition();
-  if (!session_.CurrentSection.isEmpty() && editor_.document()->isModified()) {
-    const FileStatus saved = session_.SaveCurrentSection();
-    if (!saved.ok()) {
-      prompts_.inform(QStringLiteral("編集中の「%1」を保存できないため、置換を元に戻しませんでした。\n%2")
-                          .arg(session_.CurrentSection, saved.message()));
-      return;
-    }
-    editor_.document()->setModified(false);
-  }
+  if (!session_.saveEditedSection(QStringLiteral("置換を元に戻しませんでした"))) return;
   ReplaceUndo undo = undoStore();
-  const ReplaceUndo::Result result = undo.undo(session_.documentFolder());
-  if (!result.changedHeadings.isEmpty()) {
-    prompts_.inform(QStringLiteral("置換の後に次の見出しが変更されたため、元に戻しませんでした。\n・%1")
-                        .arg(result.changedHeadings.join(QStringLiteral("\n・"))));
-  } else if (!result.done) {
-    prompts_.inform(QStringLiteral("置換を元に戻せませんでした。\n%1").arg(result.failure));
+  if (!undo.available()) {
+    updateState();
+    return;
   }
-  if (result.restoredSections.contains(session_.CurrentSection) && !session_.CurrentSection.isEmpty()) {
-    SectionRecord record;
-    ReadSectionFile(session_.CurrentSection, record, session_.documentFolder());
-    editor_.setText(record.text);
-  }
-  if (result.done) {
-    lstResults->clear();
-    lblStatus->setText(QStringLiteral("置換を元に戻しました。"));
-    if (onSectionsChanged) onSectionsChanged();
-  }
-  updateState();
+  QStringList entries;
+  for (int i = 0; i < outline_.count(); ++i) entries << outline_.textAt(i);
+  const DocumentFolder folder = session_.documentFolder();
+  auto result = std::make_shared<ReplaceUndo::Result>();
+  const int generation = generation_;
+  startJob(
+      QStringLiteral("置換を元に戻しています…"), true,
+      [undo, folder, entries, result](Job&) mutable { *result = undo.undo(folder, entries); },
+      [this, result, generation, folder] {
+        if (generation != generation_) return;
+        if (!result->changedHeadings.isEmpty()) {
+          prompts_.inform(QStringLiteral("置換の後に次の見出しが変更されたため、元に戻しませんでした。\n・%1")
+                              .arg(result->changedHeadings.join(QStringLiteral("\n・"))));
+        } else if (!result->done) {
+          prompts_.inform(QStringLiteral("置換を元に戻せませんでした。\n%1").arg(result->failure));
+        }
+        if (!session_.CurrentSection.isEmpty() && result->restoredSections.contains(session_.CurrentSection)) {
+          SectionRecord record;
+          ReadSectionFile(session_.CurrentSection, record, folder);
+          editor_.setText(record.text);
+        }
+        if (result->done) {
+          lstResults->clear();
+          moreRow_ = nullptr;
+          lblStatus->setText(QStringLiteral("置換を元に戻しました。"));
+        } else {
+          lblStatus->clear();
+        }
+        if ((result->done || !result->restoredSections.isEmpty()) && onSectionsChanged) onSectionsChanged();
+      });
 }

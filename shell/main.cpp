@@ -2,6 +2,7 @@
 #include "display.h"
 #include "mainwindow.h"
 #include "qtprompts.h"
+#include "replaceundo.h"
 #include "startdispatch.h"
 #include "startup.h"
 #include "startwizard.h"
@@ -34,6 +35,9 @@ int main(int argc, char* argv[]) {
   QTranslator qtTexts;
   installQtJapaneseTexts(qtTexts);
 
+  // Kept replacements of copies that ended without closing their document
+  // can never be undone: they go before this copy keeps one of its own.
+  ReplaceUndo::removeStoresOfEndedCopies(ReplaceUndo::defaultBase());
   QtPrompts prompts;
   frmMain main(prompts);
   prompts.setParent(&main);

@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -77,8 +78,12 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
     showFindWindow();
   })->setObjectName(QStringLiteral("mnuFind"));
   // F3 and Shift+F3 go on searching from the editor too, once a word is given.
+  // They belong to the window's own area: the find window, a tool window of
+  // this one, has the same keys, and Qt would otherwise offer a key press to
+  // both and give it to neither.
   for (const bool forward : {true, false}) {
-    auto* key = new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    auto* key = new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), area);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
     connect(key, &QShortcut::activated, this, [this, forward] {
       if (!find_ || find_->txtFind->text().isEmpty()) return showFindWindow();
       txtMain->commitComposition();
@@ -186,7 +191,12 @@ void frmMain::runCommand(Command command) {
     break;
   case Command::ExportPlainText:
     txtMain->commitComposition();
-    ::ExportPlainText(prompts_, CommonDialog1, CommonDialog2);
+    // The open document is exported as the editor shows it: the section
+    // being edited is saved first, by the same path as a switch.
+    ::ExportPlainText(prompts_, CommonDialog1, CommonDialog2, [this](const QString& outlinePath) {
+      if (CD.FileName.isEmpty() || QFileInfo(outlinePath) != QFileInfo(CD.FileName)) return true;
+      return session.saveEditedSection(QStringLiteral("テキスト出力しませんでした"));
+    });
     break;
   case Command::VersionDialog:
     showVersionDialog(this);
@@ -257,7 +267,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
   exiting_ = true;
   recovery->stop();
   if (find_) find_->documentClosing();
-  ReplaceUndo(ReplaceUndo::defaultBase(), session.documentFolder().folder).discard();
+  ReplaceUndo(undoBase, session.documentFolder()).discard();
   event->accept();
   mokuji->closeForExit();
   QCoreApplication::quit();
@@ -378,14 +388,15 @@ void frmMain::documentCommand(const std::function<void()>& command) {
   // A word still being composed belongs to the document it was typed in.
   txtMain->commitComposition();
   const QString previousPath = CD.FileName;
-  const QString previousFolder = session.documentFolder().folder;
+  const DocumentFolder previousDocument = session.documentFolder();
+  const QString previousFolder = previousDocument.folder;
   const bool previousHeld = session.lock().held();
   command();
   recovery->documentCommandDone(previousPath, previousHeld);
   // The undo of a replacement lasts as long as its document is open: another
   // outline, even in the same folder, closes it.
   if (CD.FileName != previousPath || session.documentFolder().folder != previousFolder) {
-    if (!previousFolder.isEmpty()) ReplaceUndo(ReplaceUndo::defaultBase(), previousFolder).discard();
+    if (!previousFolder.isEmpty()) ReplaceUndo(undoBase, previousDocument).discard();
     if (find_) find_->documentClosing();
   }
 }
@@ -399,7 +410,7 @@ void frmMain::showStatisticsWindow() {
 
 void frmMain::showFindWindow() {
   if (!find_) {
-    find_ = new FindWindow(*mokuji, *txtMain, session, prompts_, this);
+    find_ = new FindWindow(*mokuji, *txtMain, session, prompts_, this, undoBase);
     find_->onSectionsChanged = [this] {
       if (statistics_) statistics_->recountDocument();
     };

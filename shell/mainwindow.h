@@ -4,6 +4,7 @@
 #include "documentsession.h"
 #include "maincommands.h"
 #include "outlineedits.h"
+#include "replaceundo.h"
 
 #include <QMainWindow>
 
@@ -83,6 +84,9 @@ public:
   DocumentSession session;
   OutlineEdits edits;
   RecoveryKeeper* recovery;
+  // Where the kept bytes of the last replacement lie (the per-user data
+  // folder; tests choose their own before the find window first opens).
+  QString undoBase = ReplaceUndo::defaultBase();
 
 signals:
   // Every routed command, as it is routed and before its action runs; tests watch it.

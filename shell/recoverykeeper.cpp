@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTextDocument>
 #include <QTimer>
 
 RecoveryKeeper::RecoveryKeeper(EditorBox& editor, DocumentSession& session, OutlineList& outline, Prompts& prompts,
@@ -24,6 +25,12 @@ RecoveryKeeper::RecoveryKeeper(EditorBox& editor, DocumentSession& session, Outl
   connect(timer_, &QTimer::timeout, this, &RecoveryKeeper::keep);
   connect(&editor_, &QPlainTextEdit::textChanged, this, [this] {
     if (editor_.document()->isModified()) timer_->start();
+  });
+  // The copy lives exactly as long as the editor holds text that is not on
+  // disk: whatever put the text there (a switch, a save by any command, a
+  // replacement, the writer's undo back to the loaded text) settles it.
+  connect(editor_.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+    if (!modified) settle();
   });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) keep();
@@ -42,13 +49,17 @@ bool RecoveryKeeper::holdsDocument() const {
 void RecoveryKeeper::keep() {
   timer_->stop();
   if (stopped_ || !editor_.document()->isModified() || editor_.isEmpty() || !holdsDocument()) return;
-  WriteRecoveryFile(copyPath(), {session_.CD.FileName, session_.CurrentSection, editor_.text()});
+  if (WriteRecoveryFile(copyPath(), {session_.CD.FileName, session_.CurrentSection, editor_.text()}).ok())
+    ownCopy_ = copyPath();
 }
 
 void RecoveryKeeper::settle() {
   if (editor_.document()->isModified()) return;
   timer_->stop();
-  if (holdsDocument()) RemoveRecoveryFile(copyPath());
+  if (holdsDocument()) {
+    RemoveRecoveryFile(copyPath());
+    if (ownCopy_ == copyPath()) ownCopy_.clear();
+  }
 }
 
 void RecoveryKeeper::offer() {
@@ -74,6 +85,7 @@ void RecoveryKeeper::offer() {
   editor_.setText(copy->text);
   // Still unsaved: it reaches its section at the next switch or at exit.
   editor_.document()->setModified(true);
+  ownCopy_ = path;
 }
 
 void RecoveryKeeper::documentCommandDone(const QString& previousPath, bool previousHeld) {
@@ -91,5 +103,10 @@ void RecoveryKeeper::documentCommandDone(const QString& previousPath, bool previ
 void RecoveryKeeper::stop() {
   stopped_ = true;
   timer_->stop();
+  // A clean exit leaves no copy behind: the text is on disk or the writer
+  // gave it up. The exit has let the document's lock go by now, so the copy
+  // this keeper wrote is removed by its name.
   if (holdsDocument()) RemoveRecoveryFile(copyPath());
+  if (!ownCopy_.isEmpty()) RemoveRecoveryFile(ownCopy_);
+  ownCopy_.clear();
 }

@@ -49,4 +49,6 @@ private:
   Prompts& prompts_;
   QTimer* timer_;
   bool stopped_ = false;
+  // The copy this keeper wrote or took over from a crash, while it exists.
+  QString ownCopy_;
 };

@@ -1,4 +1,5 @@
 #include "documentsearch.h"
+#include "replaceundo.h"
 #include "sectionfile.h"
 #include "testsupport.h"
 
@@ -182,7 +183,7 @@ TEST_F(DocumentSearch, ReplaceKeepsTailBytesAndTakesTheEditorsText) {
   // new record of 6 bytes covers two of them, and the last stays.
   writeFileBytes(doc.filePath("章"), fromHex("04 00 94 4C 82 AA 58 59 5A"));
   section("編集中", "保存済みの文");
-  ReplaceUndo undo(undoBase.path(), doc.folder);
+  ReplaceUndo undo(undoBase.path(), doc);
   const ReplacePlan plan =
       PlanReplaceAll(document({"章", "編集中", "無関係"}, "編集中", "猫～"), TextMatcher(QStringLiteral("猫"), {}),
                      QStringLiteral("犬〜"));  // typed as the JIS wave dash, saved as code page 932's
@@ -203,7 +204,7 @@ TEST_F(DocumentSearch, AllOrNothing) {
   section("三", QString(32767, u'猫'));
   section("四", "猫");
   const QString before = snapshot();
-  ReplaceUndo undo(undoBase.path(), doc.folder);
+  ReplaceUndo undo(undoBase.path(), doc);
   struct Case {
     const char* what;
     SearchedDocument document;
@@ -253,45 +254,9 @@ TEST_F(DocumentSearch, ReadOnlySectionWritesNothing) {
   const ReplacePlan plan = PlanReplaceAll(document({"一", "二"}), TextMatcher(QStringLiteral("猫"), {}), "犬");
   ASSERT_EQ(plan.failures.size(), 1);
   EXPECT_EQ(plan.failures[0], (ReplaceFailure{"二", "ファイル「二」は読み取り専用のため、書き込めません。"}));
-  ReplaceUndo undo(undoBase.path(), doc.folder);
+  ReplaceUndo undo(undoBase.path(), doc);
   EXPECT_FALSE(ApplyReplacePlan(plan, doc, undo).done);
   EXPECT_EQ(snapshot(), before);
-}
-
-TEST_F(DocumentSearch, UndoRestoresByteForByteOrNamesTheChangedSections) {
-  writeFileBytes(doc.filePath("一"), fromHex("02 00 94 4C 41 42"));  // tail bytes behind the record
-  writeFileBytes(doc.filePath("…二"), fromHex("03 00 94 4C 81"));    // damaged: a lead byte at the end
-  section("三", "猫もいる");
-  const QString before = snapshot();
-  const SearchedDocument d = document({"一", "…二", "三"});
-  const TextMatcher cat(QStringLiteral("猫"), {});
-
-  ReplaceUndo undo(undoBase.path(), doc.folder);
-  ASSERT_TRUE(ApplyReplacePlan(PlanReplaceAll(d, cat, "子猫"), doc, undo).done);
-  EXPECT_TRUE(undo.available());
-  EXPECT_TRUE(undo.storeFolder().startsWith(undoBase.path()));
-  EXPECT_NE(snapshot(), before);
-  // Another document has a store of its own.
-  EXPECT_FALSE(ReplaceUndo(undoBase.path(), root.path()).available());
-
-  const ReplaceUndo::Result undone = undo.undo(doc);
-  ASSERT_TRUE(undone.done) << undone.failure.toStdString();
-  EXPECT_EQ(undone.restoredSections, (QStringList{"一", "…二", "三"}));
-  EXPECT_EQ(snapshot(), before);
-  EXPECT_FALSE(undo.available());
-  EXPECT_FALSE(QFileInfo::exists(undo.storeFolder()));
-
-  // One section changed since the replacement: nothing restored, that one named.
-  ASSERT_TRUE(ApplyReplacePlan(PlanReplaceAll(d, cat, "子猫"), doc, undo).done);
-  section("…二", "書き直した");
-  const QString edited = snapshot();
-  const ReplaceUndo::Result refused = undo.undo(doc);
-  EXPECT_FALSE(refused.done);
-  EXPECT_EQ(refused.changedHeadings, QStringList{"二"});
-  EXPECT_EQ(snapshot(), edited);
-  EXPECT_TRUE(undo.available());
-  undo.discard();
-  EXPECT_FALSE(undo.available());
 }
 
 }  // namespace

@@ -559,4 +559,63 @@ TEST_F(Session, QuestionsThatLoseSomethingPreferNo) {
   }
 }
 
+// A section only looked at keeps its file byte for byte, whatever its line
+// breaks: a switch, a save and an exit write only text the writer changed.
+TEST_F(Session, AnUneditedSectionIsNeverWritten) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    const char* edited;  // after "!" was added at the end
+  } cases[] = {
+      {"lone LF", "05 00 41 0D 0A 0A 42", "06 00 41 0D 0A 0A 42 21"},
+      {"lone CR", "06 00 43 0D 44 0D 0A 45", "07 00 43 0D 44 0D 0A 45 21"},
+      {"a longer record's tail", "01 00 41 42 43", "02 00 41 21 43"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFileBytes(doc + "/序論", fromHex(c.bytes));
+    ASSERT_TRUE(select(0));
+    ASSERT_TRUE(select(1));  // looked at, then left
+    EXPECT_EQ(toHex(readFileBytes(doc + "/序論")), toHex(fromHex(c.bytes)));
+    ASSERT_TRUE(select(0));
+    ASSERT_TRUE(session.SaveCurrentSection().ok());
+    prompts.yes();
+    ASSERT_TRUE(session.ExitProgram());
+    EXPECT_EQ(toHex(readFileBytes(doc + "/序論")), toHex(fromHex(c.bytes)));
+
+    // Typed and undone by hand back to what was loaded: nothing to write either.
+    editor.value += "!";
+    editor.value.chop(1);
+    ASSERT_TRUE(select(1));
+    EXPECT_EQ(toHex(readFileBytes(doc + "/序論")), toHex(fromHex(c.bytes)));
+
+    ASSERT_TRUE(select(0));
+    editor.value += "!";
+    ASSERT_TRUE(select(1));
+    EXPECT_EQ(toHex(readFileBytes(doc + "/序論")), toHex(fromHex(c.edited)));
+  }
+}
+
+// Saving the document saves the text being edited first, so that the new
+// folder gets it with the other sections; a text that cannot be saved stops
+// the save with the reason.
+TEST_F(Session, SaveTakesTheEditedSectionAlong) {
+  ASSERT_TRUE(select(0));
+  editor.value = "書き足した序論";
+  prompts.file(other + "/copy.cne");
+  session.SaveDocument();
+  EXPECT_EQ(section("序論"), "書き足した序論");
+  EXPECT_EQ(section("序論", other), "書き足した序論");
+  EXPECT_FALSE(editor.isModified());
+
+  editor.value = QStringLiteral("笑顔\U0001F600");
+  prompts.file(doc + "/again.cne");
+  session.SaveDocument();
+  ASSERT_FALSE(prompts.log.isEmpty());
+  EXPECT_TRUE(prompts.log.last().startsWith("inform: 「序論」の本文を保存できなかったため、目次を保存しませんでした。"))
+      << prompts.log.last().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(doc + "/again.cne"));
+  EXPECT_TRUE(editor.isModified());
+}
+
 }  // namespace

@@ -45,6 +45,7 @@ struct Case {
 
 TEST(ManuscriptCount, CharactersAndGridLines) {
   const QString a = QStringLiteral("あ");
+  const QString gaiji = QStringLiteral("※［＃「白＋樂」、第3水準1-88-69］");
   const Case cases[] = {
       // Grid lines fill cell by cell.
       {"20 chars fill one line", times(20, a), {}, 20, 20, 1},
@@ -95,6 +96,17 @@ TEST(ManuscriptCount, CharactersAndGridLines) {
       {"annotation takes no cell", times(20, a) + "［＃「あ」に傍点］", {}, 20, 20, 1},
       {"annotation-only line takes no line", "あ\r\n［＃ここから２字下げ］\r\nい", {}, 2, 2, 2},
       {"two annotations on a line", "［＃ここから２字下げ］［＃ここで字下げ終わり］", {}, 0, 0, 0},
+      // ※［＃…］ is one kanji outside the character set (外字), ruby and all.
+      {"gaiji with a reading", gaiji + "《てきれき》", {}, 1, 1, 1},
+      {"gaiji ending a kanji run", "的" + gaiji + "《てきれき》", {}, 2, 2, 1},
+      {"gaiji ending a kanji run, with bar", "｜的" + gaiji + "《てきれき》", {}, 2, 2, 1},
+      {"gaiji inside a kanji run", "明" + gaiji + "子《めいれきこ》", {}, 3, 3, 1},
+      {"gaiji takes one cell", times(18, a) + "的" + gaiji + "《てきれき》", {}, 20, 20, 1},
+      {"gaiji does not hang", times(20, a) + gaiji, {}, 21, 21, 2},
+      {"reference mark alone is text", "※《こめ》", {}, 5, 5, 1},
+      {"reference mark before a plain bracket", "※［注］《ちゅう》", {}, 9, 9, 1},
+      {"reference mark before a page break", "あ※［＃改ページ］い", {}, 3, 3, 21},
+      {"gaiji not closed on its line", "的※［＃外字\r\n］《てきれき》", {}, 13, 13, 2},
       // Unclosed notation is text.
       {"bar without reading", "｜親文字", {}, 4, 4, 1},
       {"reading not closed on its line", "漢《か\r\nん》", {}, 5, 5, 2},

@@ -145,6 +145,24 @@ TEST(Cp932, StraySelectorsAreUnrepresentable) {
   }
 }
 
+// A character alone is written as Windows writes it (the fourth column of the
+// mapping list: FA B1 for 﨑, FB FC for 髙, not the NEC-selected ED 95 and
+// EE E0); with a selector, as the code it was read from.
+TEST(Cp932, ACharacterAloneIsWrittenAsWindowsWritesIt) {
+  struct Case {
+    const char16_t* text;
+    const char* hex;
+  } cases[] = {
+      {u"\uFA11", "FA B1"},       {u"\uFA11\uFE00", "ED 95"}, {u"\u9AD9", "FB FC"},
+      {u"\u9AD9\uFE00", "EE E0"}, {u"\u2252", "81 E0"},       {u"\uFFE2", "81 CA"},
+  };
+  for (const Case& c : cases) {
+    const QString text = QStringView(c.text).toString();
+    EXPECT_EQ(toHex(Cp932::encode(text).bytes), toHex(fromHex(c.hex))) << c.hex;
+    EXPECT_EQ(Cp932::decode(fromHex(c.hex)).text, text) << c.hex;
+  }
+}
+
 TEST(Cp932, EveryUndefinedDoubleByteCodeIsDamagedAndKept) {
   QSet<QByteArray> valid;
   for (const Mapping& m : loadMappings()) valid.insert(m.bytes);

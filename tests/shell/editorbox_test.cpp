@@ -358,4 +358,59 @@ TEST_F(EditorBoxTest, TheToolTipNamesTheUnsavableCharacter) {
   EXPECT_EQ(box.toolTipAt(centreOf(0, 1)), QString());
 }
 
+// 髙 read from EE E0 is 髙 and a selector: one character to the writer. The
+// caret never stands between the two, Backspace and Delete take both, and
+// other programs get 髙 alone. A selector after 日, which has no duplicate
+// code, is a character of its own.
+TEST_F(EditorBoxTest, ACharacterAndTheSelectorOfItsCodeAreOne) {
+  const QString kept = sectionText("EE E0 8B B4");
+  ASSERT_EQ(kept, units(u"髙\uFE00橋"));
+  auto position = [&] { return box.textCursor().position(); };
+
+  box.setText(kept);
+  QTest::keyClick(&box, Qt::Key_Right);
+  EXPECT_EQ(position(), 2);
+  QTest::keyClick(&box, Qt::Key_Right);
+  QTest::keyClick(&box, Qt::Key_Left);
+  QTest::keyClick(&box, Qt::Key_Left);
+  EXPECT_EQ(position(), 0);
+  QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(box.textCursor().selectedText(), units(u"髙\uFE00"));
+
+  // Placed between them, by a program or a click on the edge of 髙, the
+  // caret and either end of a selection stand after the selector.
+  select(1, 1);
+  EXPECT_EQ(position(), 2);
+  select(1, 3);
+  EXPECT_EQ(box.textCursor().anchor(), 2);
+  select(3, 1);
+  EXPECT_EQ(position(), 2);
+  QTextCursor edge(box.document());
+  edge.setPosition(2);
+  QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, box.cursorRect(edge).center());
+  EXPECT_EQ(position(), 2);
+
+  // Backspace after 髙, Delete before it.
+  QTest::keyClick(&box, Qt::Key_Backspace);
+  EXPECT_EQ(box.text(), QStringLiteral("橋"));
+  box.undo();
+  EXPECT_EQ(box.text(), kept);
+  box.setText(kept);
+  QTest::keyClick(&box, Qt::Key_Delete);
+  EXPECT_EQ(box.text(), QStringLiteral("橋"));
+
+  // 日 and its stray selector stay two, as the encoder takes them.
+  box.setText(units(u"日\uFE00"));
+  select(1, 1);
+  EXPECT_EQ(position(), 1);
+  box.moveCursor(QTextCursor::End);
+  QTest::keyClick(&box, Qt::Key_Backspace);
+  EXPECT_EQ(box.text(), QStringLiteral("日"));
+
+  box.setText(kept);
+  box.selectAll();
+  box.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("髙橋"));
+}
+
 }  // namespace

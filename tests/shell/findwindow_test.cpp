@@ -3,6 +3,7 @@
 #include "commondialog.h"
 #include "documentsession.h"
 #include "editorbox.h"
+#include "modal.h"
 #include "outlinefile.h"
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
@@ -78,7 +79,13 @@ protected:
       QApplication::processEvents();
       QThread::msleep(1);
     }
+    window->onSearchFinished = nullptr;
     ASSERT_TRUE(finished) << "the search did not end";
+  }
+  // Runs a command of the window and waits for the job it started, if any.
+  void run(void (FindWindow::*command)()) {
+    (window.get()->*command)();
+    ASSERT_TRUE(waitUntil([&] { return !window->searching(); })) << "the job did not end";
   }
   QByteArray bytesOf(const QString& entry) const { return readFileBytes(doc.filePath(entry)); }
   QByteArray sectionBytes(const QString& text) const {
@@ -138,13 +145,13 @@ TEST_F(FindWindowTest, FindAllListsEverySectionAndARowSwitchesToItsMatch) {
   EXPECT_EQ(editor.textCursor().selectionStart(), 8);  // 一行目, the break, 二行目の
 
   // F3 goes on into the next section, and round to the first one.
-  window->findNext();
+  run(&FindWindow::findNext);
   EXPECT_EQ(session.CurrentSection, "壊れた節");
   EXPECT_EQ(editor.textCursor().selectionStart(), 0);
-  window->findNext();
+  run(&FindWindow::findNext);
   EXPECT_EQ(session.CurrentSection, "第1章");
   EXPECT_EQ(window->lblStatus->text(), "文書の最後まで検索したので、最初から続けて検索しました。");
-  window->findPrevious();
+  run(&FindWindow::findPrevious);
   EXPECT_EQ(session.CurrentSection, "壊れた節");
 }
 
@@ -156,7 +163,7 @@ TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
   const QByteArray edited = bytesOf("第1章");
 
   prompts.no();
-  window->replaceAll();
+  run(&FindWindow::replaceAll);
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_EQ(prompts.questions[0].first, "3 個の見出しの 4 箇所を置換します。よろしいですか？");
   EXPECT_EQ(prompts.questions[0].second, Prompts::Preferred::No);
@@ -167,7 +174,7 @@ TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
   EXPECT_FALSE(window->cmdUndo->isEnabled());
 
   prompts.yes();
-  window->replaceAll();
+  run(&FindWindow::replaceAll);
   EXPECT_EQ(bytesOf("第1章"), sectionBytes("犬がいると犬"));
   EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の犬"));
   EXPECT_EQ(toHex(bytesOf("壊れた節")), toHex(fromHex("06 00 8C A2 81 20 41 42")));  // the damaged byte stays
@@ -181,9 +188,9 @@ TEST_F(FindWindowTest, UndoRestoresEverySectionOrNamesTheOneChangedSince) {
   const QByteArray first = bytesOf("第1章"), second = bytesOf("…第1節"), third = bytesOf("壊れた節");
   window->txtReplace->setText("犬");
   prompts.yes();
-  window->replaceAll();
+  run(&FindWindow::replaceAll);
   ASSERT_TRUE(window->cmdUndo->isEnabled());
-  window->undoReplace();
+  run(&FindWindow::undoReplace);
   EXPECT_EQ(bytesOf("第1章"), first);
   EXPECT_EQ(bytesOf("…第1節"), second);
   EXPECT_EQ(bytesOf("壊れた節"), third);
@@ -191,9 +198,9 @@ TEST_F(FindWindowTest, UndoRestoresEverySectionOrNamesTheOneChangedSince) {
   EXPECT_FALSE(window->cmdUndo->isEnabled());
 
   prompts.yes();
-  window->replaceAll();
+  run(&FindWindow::replaceAll);
   editor.insertPlainText("子");  // an edit after the replacement, saved by the undo
-  window->undoReplace();
+  run(&FindWindow::undoReplace);
   ASSERT_FALSE(prompts.log.isEmpty());
   EXPECT_EQ(prompts.log.last(), "inform: 置換の後に次の見出しが変更されたため、元に戻しませんでした。\n・第1章");
   EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の犬"));
@@ -208,14 +215,14 @@ TEST_F(FindWindowTest, UndoRestoresEverySectionOrNamesTheOneChangedSince) {
 TEST_F(FindWindowTest, UndoIsRefusedWhileTheEditedTextCannotBeSaved) {
   window->txtReplace->setText("犬");
   prompts.yes();
-  window->replaceAll();
+  run(&FindWindow::replaceAll);
   const QByteArray replaced = bytesOf("第1章");
   editor.moveCursor(QTextCursor::End);
   editor.insertPlainText(QStringLiteral("\U0001F600"));  // no code page 932 character
-  window->undoReplace();
+  run(&FindWindow::undoReplace);
   ASSERT_FALSE(prompts.log.isEmpty());
   EXPECT_TRUE(
-      prompts.log.last().startsWith("inform: 編集中の「第1章」を保存できないため、置換を元に戻しませんでした。"))
+      prompts.log.last().startsWith("inform: 「第1章」の本文を保存できなかったため、置換を元に戻しませんでした。"))
       << prompts.log.last().toStdString();
   EXPECT_EQ(editor.text(), QStringLiteral("犬がいる\U0001F600"));
   EXPECT_EQ(bytesOf("第1章"), replaced);

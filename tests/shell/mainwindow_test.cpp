@@ -12,7 +12,10 @@
 #include "testsupport.h"
 #include "twips.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -451,6 +454,86 @@ TEST(MainWindowSettings, RestoredAtStartUpToTheFirstBrokenLine) {
   EXPECT_EQ(window.backColorValue(), 255);
   EXPECT_EQ(window.geometry(), design.geometry());
   EXPECT_EQ(window.mokuji->geometry(), design.mokuji->geometry());
+}
+
+// The export of the open document shows what the editor shows: the section
+// being edited is saved first, by the same path as a switch.
+TEST_F(MainWindow, ExportOfTheOpenDocumentTakesTheEditedText) {
+  QTemporaryDir root;
+  const QString doc = QFileInfo(root.path()).canonicalFilePath();
+  writeFileBytes(doc + "/d.cne", "A\r\n");
+  ASSERT_TRUE(WriteSectionFile("A", "元の本文", {doc, {}}).ok());
+  prompts.file(doc + "/d.cne");
+  window.runCommand(frmMain::Command::OpenDocument);
+  window.mokuji->select(0);
+  ASSERT_TRUE(window.session.SwitchSection());
+  window.txtMain->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window.txtMain, "typed");
+  prompts.file(doc + "/d.cne").file(doc + "/out.txt");
+  window.runCommand(frmMain::Command::ExportPlainText);
+  EXPECT_TRUE(readFileBytes(doc + "/out.txt").contains(QByteArray("\x8C\xB3\x82\xCC\x96\x7B\x95\xB6typed")))
+      << toHex(readFileBytes(doc + "/out.txt"));
+  EXPECT_FALSE(window.txtMain->isModified());
+  SectionRecord record;
+  ASSERT_TRUE(ReadSectionFile("A", record, {doc, {}}).ok());
+  EXPECT_EQ(record.text, "元の本文typed");
+}
+
+// F3 and Shift+F3 search while the find window has the focus, as from the
+// editor: the key belongs to one of the two windows at a time.
+TEST_F(MainWindow, F3SearchesFromTheFindWindowToo) {
+  window.txtMain->setText("猫と猫と猫");
+  window.findChild<QAction*>("mnuFind")->trigger();
+  FindWindow* find = window.findWindow();
+  ASSERT_NE(find, nullptr);
+  find->txtFind->setText("猫");
+  find->optSection->setChecked(true);
+  QApplication::setActiveWindow(find);
+  find->txtFind->setFocus();
+  QTest::keyClick(find->txtFind, Qt::Key_F3);
+  EXPECT_EQ(window.txtMain->textCursor().selectionStart(), 0);
+  QTest::keyClick(find->txtFind, Qt::Key_F3);
+  EXPECT_EQ(window.txtMain->textCursor().selectionStart(), 2);
+  QTest::keyClick(find->txtFind, Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(window.txtMain->textCursor().selectionStart(), 0);
+  EXPECT_TRUE(window.txtMain->textCursor().hasSelection());
+
+  // And from the editor, with the main window active.
+  QApplication::setActiveWindow(&window);
+  window.txtMain->setFocus();
+  QTest::keyClick(window.txtMain, Qt::Key_F3);
+  EXPECT_EQ(window.txtMain->textCursor().selectionStart(), 2);
+  find->close();
+}
+
+// Clicking through sections in the real windows leaves their files as they
+// are, lone LF and lone CR included; a section the writer typed in is
+// written with CR LF breaks, as the editor gives its text.
+TEST_F(MainWindow, LookingAtASectionLeavesItsFile) {
+  QTemporaryDir root;
+  const QString doc = QFileInfo(root.path()).canonicalFilePath();
+  writeFileBytes(doc + "/d.cne", "LF\r\nCR\r\n");
+  const QByteArray lf = fromHex("05 00 41 0D 0A 0A 42"), cr = fromHex("06 00 43 0D 44 0D 0A 45");
+  writeFileBytes(doc + "/LF", lf);
+  writeFileBytes(doc + "/CR", cr);
+  prompts.file(doc + "/d.cne");
+  window.runCommand(frmMain::Command::OpenDocument);
+  auto click = [&](int row) {
+    const QRect item = window.mokuji->lstMokuji->visualItemRect(window.mokuji->lstMokuji->item(row));
+    QTest::mouseClick(window.mokuji->lstMokuji->viewport(), Qt::LeftButton, {}, item.center());
+  };
+  click(0);
+  click(1);
+  click(0);
+  EXPECT_EQ(toHex(readFileBytes(doc + "/LF")), toHex(lf));
+  EXPECT_EQ(toHex(readFileBytes(doc + "/CR")), toHex(cr));
+
+  window.txtMain->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window.txtMain, "!");
+  click(1);
+  EXPECT_EQ(toHex(readFileBytes(doc + "/LF")), "07 00 41 0D 0A 0D 0A 42 21");
+  EXPECT_EQ(toHex(readFileBytes(doc + "/CR")), toHex(cr));
+  EXPECT_TRUE(prompts.log.size() == 1) << prompts.log.join('\n').toStdString();  // the open dialog only
 }
 
 }  // namespace

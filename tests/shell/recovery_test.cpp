@@ -1,5 +1,7 @@
 #include "editorbox.h"
+#include "findwindow.h"
 #include "mainwindow.h"
+#include "modal.h"
 #include "outlinewindow.h"
 #include "recoveryfile.h"
 #include "recoverykeeper.h"
@@ -7,10 +9,13 @@
 #include "sectionfile.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,66 @@ TEST_F(RecoveryCopies, OnlyTheCopyThatHoldsTheDocumentTouchesItsCopy) {
   EXPECT_EQ(ReadRecoveryFile(path)->text, "一つ目の文章");
   first.recovery->stop();
   EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A clean exit after typing leaves no copy: the text is on disk, and the next
+// start has nothing to offer. Text that belonged to no section and was given
+// up at the exit takes its copy along too.
+TEST_F(RecoveryCopies, ACleanExitLeavesNoCopy) {
+  ASSERT_TRUE(WriteSectionFile("A", "元の本文", {QFileInfo(x).path(), {}}).ok());
+  for (const bool inSection : {true, false}) {
+    SCOPED_TRACE(inSection ? "typed into a section" : "typed into no section");
+    frmMain window(prompts, root.path());
+    window.recovery->folder = copies;
+    window.undoBase = root.filePath("undo");
+    open(window, x);
+    if (inSection) {
+      window.mokuji->select(0);
+      window.session.SwitchSection();
+    }
+    window.txtMain->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.txtMain, "typed");
+    window.recovery->keep();
+    ASSERT_TRUE(QFileInfo::exists(RecoveryFilePath(copies, x)));
+    prompts.yes();                  // 終了します。よろしいですか？
+    if (!inSection) prompts.yes();  // discard the text that belongs to no section
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(QFileInfo::exists(RecoveryFilePath(copies, x)));
+    SectionRecord record;
+    ASSERT_TRUE(ReadSectionFile("A", record, {QFileInfo(x).path(), {}}).ok());
+    EXPECT_EQ(record.text, inSection ? "元の本文typed" : "元の本文typed");
+  }
+}
+
+// Whatever writes the edited text to its file settles the copy: here a
+// replacement across the document, after which a crash would otherwise
+// offer the text from before the replacement.
+TEST_F(RecoveryCopies, AReplacementSettlesTheCopy) {
+  ASSERT_TRUE(WriteSectionFile("A", "猫の本文", {QFileInfo(x).path(), {}}).ok());
+  frmMain window(prompts, root.path());
+  window.recovery->folder = copies;
+  window.undoBase = root.filePath("undo");
+  open(window, x);
+  window.mokuji->select(0);
+  window.session.SwitchSection();
+  window.txtMain->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window.txtMain, "ni");
+  window.recovery->keep();
+  ASSERT_TRUE(QFileInfo::exists(RecoveryFilePath(copies, x)));
+  window.findChild<QAction*>("mnuFind")->trigger();
+  FindWindow* find = window.findWindow();
+  ASSERT_NE(find, nullptr);
+  find->txtFind->setText("猫");
+  find->txtReplace->setText("犬");
+  prompts.yes();
+  find->replaceAll();
+  waitUntil([&] { return !find->searching(); });
+  SectionRecord record;
+  ASSERT_TRUE(ReadSectionFile("A", record, {QFileInfo(x).path(), {}}).ok());
+  EXPECT_EQ(record.text, "犬の本文ni");
+  EXPECT_FALSE(QFileInfo::exists(RecoveryFilePath(copies, x)));
+  EXPECT_FALSE(window.txtMain->isModified());
+  window.recovery->stop();
 }
 
 }  // namespace

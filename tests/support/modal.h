@@ -17,3 +17,7 @@ bool answerModal(const std::function<void()>& action, const std::function<void(Q
 // modal window beyond the answers, or one an answer left open, fails the test
 // and is closed, so that the test ends instead of hanging.
 int answerModals(const std::function<void()>& action, const std::vector<std::function<void(QWidget*)>>& answers);
+
+// Runs the event loop until done() holds, for at most timeoutMs; returns
+// whether it came to hold. For work that ends off the interface thread.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
