@@ -577,7 +577,10 @@ void FindWindow::addResults(SectionMatches&& section) {
     item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
     return item;
   };
-  if (section.searchFailed()) {
+  const auto full = [&] { return lstResults->topLevelItemCount() - (moreRow_ ? 1 : 0) >= kMaxRows; };
+  if (full()) {
+    // Past the limit only the count goes on; the summary tells of problems.
+  } else if (section.searchFailed()) {
     QTreeWidgetItem* item = row(QString(), section.searchFailure);
     item->setForeground(TextColumn, QColor(0xC0, 0x00, 0x00));
     item->setData(HeadingColumn, StartRole, -1);
@@ -590,7 +593,7 @@ void FindWindow::addResults(SectionMatches&& section) {
   }
   for (const LineMatch& match : section.matches) {
     ++found_;
-    if (lstResults->topLevelItemCount() - (moreRow_ ? 1 : 0) >= kMaxRows) {
+    if (full()) {
       ++notListed_;
       continue;
     }

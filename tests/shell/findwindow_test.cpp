@@ -230,4 +230,60 @@ TEST_F(FindWindowTest, UndoIsRefusedWhileTheEditedTextCannotBeSaved) {
   EXPECT_TRUE(window->cmdUndo->isEnabled());
 }
 
+// A regular expression that the engine gives up on in one section stops the
+// whole operation with the section's name: nothing is replaced anywhere, and
+// the list says where the search stopped.
+TEST_F(FindWindowTest, ARegularExpressionTooComplexStopsEverything) {
+  ASSERT_TRUE(WriteSectionFile("…第1節", QString(30, u'a') + "b", doc).ok());
+  const QString before = snapshotFolder(doc.folder);
+  window->chkRegex->setChecked(true);
+  window->txtFind->setText("(a+)+$|猫");
+  window->txtReplace->setText("犬");
+  run(&FindWindow::replaceAll);
+  ASSERT_FALSE(prompts.log.isEmpty());
+  EXPECT_EQ(prompts.log.last(),
+            "inform: 次の見出しを置換できないため、どの見出しも置換しませんでした。\n"
+            "・第1節：正規表現が複雑すぎて「第1節」を検索できませんでした。");
+  EXPECT_EQ(snapshotFolder(doc.folder), before);
+  EXPECT_EQ(editor.text(), "猫がいる");
+  EXPECT_FALSE(window->cmdUndo->isEnabled());
+
+  prompts.log.clear();
+  findAllAndWait();
+  EXPECT_EQ(prompts.log, QStringList{"inform: 正規表現が複雑すぎて「第1節」を検索できませんでした。"});
+  EXPECT_EQ(window->lblStatus->text(), "正規表現が複雑すぎて「第1節」を検索できませんでした。");
+  EXPECT_EQ(window->lstResults->topLevelItemCount(), 2);  // 第1章's match, then the section it stopped at
+
+  // Going on from the first section stops there too, and stays where it was.
+  prompts.log.clear();
+  QTextCursor end(editor.document());
+  end.movePosition(QTextCursor::End);
+  editor.setTextCursor(end);
+  run(&FindWindow::findNext);
+  EXPECT_EQ(prompts.log, QStringList{"inform: 正規表現が複雑すぎて「第1節」を検索できませんでした。"});
+  EXPECT_EQ(session.CurrentSection, "第1章");
+}
+
+// A row keeps little of its line, the list stops at its limit and says how
+// many more there are, and a row whose section was edited since is searched
+// again when it is chosen.
+TEST_F(FindWindowTest, RowsAreBoundedAndFollowEdits) {
+  ASSERT_TRUE(WriteSectionFile("…第1節", QString(FindWindow::kMaxRows + 5, u'猫'), doc).ok());
+  findAllAndWait();
+  QTreeWidget* list = window->lstResults;
+  ASSERT_EQ(list->topLevelItemCount(), FindWindow::kMaxRows + 1);
+  EXPECT_EQ(list->topLevelItem(FindWindow::kMaxRows)->text(2),
+            "ほかに 7 箇所あります（最初の 10,000 箇所を表示しています）。");
+  EXPECT_LE(list->topLevelItem(5000)->text(2).size(), 83);  // 40 on each side and the marks of the cuts
+  EXPECT_EQ(window->lblStatus->text(), "3 個の見出しで 10,007 箇所見つかりました。");
+
+  // 第1章 is being edited: text typed before its match moves the match.
+  editor.moveCursor(QTextCursor::Start);
+  editor.insertPlainText("前置き");
+  window->activateResult(list->topLevelItem(0));
+  EXPECT_EQ(editor.textCursor().selectionStart(), 3);
+  EXPECT_EQ(editor.textCursor().selectedText(), "猫");
+  EXPECT_EQ(window->lblStatus->text(), "この節は検索の後に変更されたため、もう一度検索しました。");
+}
+
 }  // namespace
