@@ -115,7 +115,7 @@ void replaceAll(benchmark::State& state) {
 // すべて検索 as the writer waits for it: from the key press in the find window
 // to the last row listed, with the interface thread's longest stall on the
 // way (the press itself, or one turn of the event loop).
-void findAllInWindow(benchmark::State& state) {
+void findAllInWindow(benchmark::State& state, bool stallOnly) {
   const FindDocument& doc = document(OutlineList::kMaxEntries);
   if (!doc.ready) return state.SkipWithError("the document could not be written");
   const QString outlinePath = doc.folder.folder + QStringLiteral("/thesis.cne");
@@ -132,7 +132,6 @@ void findAllInWindow(benchmark::State& state) {
   FindWindow window(mokuji, editor, session, prompts, nullptr, undoBase.path());
   window.show();
   window.txtFind->setText(QStringLiteral("猫"));
-  double longest = 0;
   for (auto _ : state) {
     bool finished = false;
     window.onSearchFinished = [&] { finished = true; };
@@ -146,12 +145,12 @@ void findAllInWindow(benchmark::State& state) {
       QApplication::processEvents(QEventLoop::AllEvents);
       stall = std::max(stall, turn.nsecsElapsed() / 1e6);
     }
-    state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-    longest = std::max(longest, stall);
+    // Either figure: the wait for the last row, or the longest the window
+    // could not answer on the way.
+    state.SetIterationTime(stallOnly ? stall / 1e3 : clock.nsecsElapsed() / 1e9);
     if (window.lstResults->topLevelItemCount() != FindWindow::kMaxRows + 1)
       return state.SkipWithError("the window listed the wrong rows");
   }
-  state.counters["longest_stall_ms"] = longest;
 }
 
 const bool registered = [] {
@@ -163,7 +162,11 @@ const bool registered = [] {
       ->UseManualTime()
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("find_all_window_32767x2KB", findAllInWindow)
+  benchmark::RegisterBenchmark("find_all_window_32767x2KB", findAllInWindow, false)
+      ->UseManualTime()
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("find_all_window_32767x2KB_longest_stall", findAllInWindow, true)
       ->UseManualTime()
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);

@@ -56,6 +56,7 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"find_all_32767x2KB", {500, "ms"}},
     {"find_all_32767x2KB_every_sentence", {0, "ms"}},
     {"find_all_window_32767x2KB", {500, "ms"}},
+    {"find_all_window_32767x2KB_longest_stall", {100, "ms"}},
     {"replace_all_1000_in_1000", {2000, "ms"}},
 };
 

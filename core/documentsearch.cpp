@@ -434,7 +434,8 @@ std::optional<SectionMatches> searchSection(const SearchedDocument& document, in
 }  // namespace
 
 SearchSummary SearchSections(const SearchedDocument& document, const TextMatcher& matcher,
-                             const std::function<void(SectionMatches&&)>& found, const std::atomic_bool* cancel) {
+                             const std::function<void(SectionMatches&&)>& found, const std::atomic_bool* cancel,
+                             std::atomic_int* progress) {
   SearchSummary summary;
   if (!matcher.isValid()) return summary;
   // One thread reads the files one after another: on a busy machine, threads
@@ -446,6 +447,7 @@ SearchSummary SearchSections(const SearchedDocument& document, const TextMatcher
       summary.cancelled = true;
       break;
     }
+    if (progress) progress->fetch_add(1, std::memory_order_relaxed);
     // Each file once, at the first entry that names it.
     const QString& entry = document.entries[index];
     if (seen.contains(entry)) continue;
@@ -488,7 +490,7 @@ bool isUnsavedSection(const FileStatus& status) {
 }  // namespace
 
 ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& matcher, const QString& replacement,
-                           const std::atomic_bool* cancel) {
+                           const std::atomic_bool* cancel, std::atomic_int* progress) {
   ReplacePlan plan;
   if (!matcher.isValid()) return plan;
   // The replacement is typed text: it enters the document as typing does.
@@ -500,6 +502,7 @@ ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& 
       plan.cancelled = true;
       return plan;
     }
+    if (progress) progress->fetch_add(1, std::memory_order_relaxed);
     if (seen.contains(entry)) continue;
     seen.insert(entry);
     const bool edited = !document.editedSection.isEmpty() && entry == document.editedSection;

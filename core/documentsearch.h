@@ -174,10 +174,11 @@ struct SearchSummary {
 // Searches every section in outline order, each file once however many
 // entries name it. found is called for each section with matches or with a
 // problem, as soon as it is searched. Files are read, never written; safe
-// off the GUI thread. A set cancel flag stops it between two sections.
+// off the GUI thread. A set cancel flag stops it between two sections;
+// progress, when given, counts the entries gone through.
 SearchSummary SearchSections(const SearchedDocument& document, const TextMatcher& matcher,
                              const std::function<void(SectionMatches&&)>& found,
-                             const std::atomic_bool* cancel = nullptr);
+                             const std::atomic_bool* cancel = nullptr, std::atomic_int* progress = nullptr);
 
 // The heading of an entry, as messages name it: its name without the level marks.
 QString HeadingOf(const QString& entryText);
@@ -218,8 +219,8 @@ struct ReplacePlan {
 // have one, which has no text to replace. So does a section on which the
 // regular expression's engine gave up (see TextMatcher).
 // A set cancel flag stops it between two sections, with cancelled set and
-// nothing planned.
+// nothing planned; progress, when given, counts the entries gone through.
 ReplacePlan PlanReplaceAll(const SearchedDocument& document, const TextMatcher& matcher, const QString& replacement,
-                           const std::atomic_bool* cancel = nullptr);
+                           const std::atomic_bool* cancel = nullptr, std::atomic_int* progress = nullptr);
 
 // Carrying out a plan, and its undo: replaceundo.h.

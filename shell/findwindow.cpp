@@ -41,7 +41,8 @@ struct FindWindow::Job {
   bool writes = false;
   std::atomic_bool cancel{false};
   std::atomic_int done{0};  // sections gone through
-  int total = 0;
+  std::atomic_int total{0};
+  bool lists = false;  // rows come in: their count is part of the progress
   QMutex mutex;
   std::vector<SectionMatches> rows;  // found and not yet listed
   std::function<void()> finished;
@@ -342,8 +343,8 @@ void FindWindow::stopSearch() {
 void FindWindow::showProgress() {
   if (!job_) return;
   QString figure;
-  if (found_ > 0)
-    figure = QStringLiteral("（%1 箇所）").arg(number(found_));
+  if (job_->total > 0 && job_->lists)
+    figure = QStringLiteral("（%1 / %2 見出し、%3 箇所）").arg(number(job_->done), number(job_->total), number(found_));
   else if (job_->total > 0)
     figure = QStringLiteral("（%1 / %2 見出し）").arg(number(job_->done), number(job_->total));
   lblStatus->setText(job_->what + figure);
@@ -529,6 +530,7 @@ void FindWindow::findAll() {
   startJob(
       QStringLiteral("検索しています…"), false,
       [document, matcher = *m, summary](Job& job) {
+        job.total = static_cast<int>(document.entries.size());
         *summary = SearchSections(
             document, matcher,
             [&job](SectionMatches&& section) {
@@ -537,20 +539,20 @@ void FindWindow::findAll() {
               QMutexLocker lock(&job.mutex);
               job.rows.push_back(std::move(section));
             },
-            &job.cancel);
+            &job.cancel, &job.done);
       },
       [this, summary, generation, pattern] {
         if (generation != generation_) return;
         QString text = QStringLiteral("%1 個の見出しで %2 箇所見つかりました。")
                            .arg(number(summary->sections), number(summary->matches));
         if (summary->matches == 0) text = QStringLiteral("「%1」は見つかりませんでした。").arg(pattern);
-        if (summary->cancelled) text = QStringLiteral("検索を中止しました。") + text;
-        if (!summary->gaveUpIn.isEmpty()) {
-          text = TooComplexMessage(summary->gaveUpIn);
-          prompts_.inform(text);
-        }
+        if (summary->cancelled)
+          text = QStringLiteral("検索を中止しました。") + (summary->matches == 0 ? QString() : text);
+        if (!summary->gaveUpIn.isEmpty()) text = TooComplexMessage(summary->gaveUpIn);
         lblStatus->setText(text);
+        if (!summary->gaveUpIn.isEmpty()) prompts_.inform(text);
       });
+  job_->lists = true;
 }
 
 void FindWindow::listRows(Job& job) {
@@ -687,7 +689,8 @@ void FindWindow::replaceAll() {
   startJob(
       QStringLiteral("置換する箇所を調べています…"), false,
       [document, matcher = *m, replacement, plan](Job& job) {
-        *plan = PlanReplaceAll(document, matcher, replacement, &job.cancel);
+        job.total = static_cast<int>(document.entries.size());
+        *plan = PlanReplaceAll(document, matcher, replacement, &job.cancel, &job.done);
       },
       [this, plan, generation, m = *m] {
         if (generation != generation_) return;
@@ -728,7 +731,8 @@ void FindWindow::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool fi
       startJob(
           QStringLiteral("置換する箇所を調べています…"), false,
           [document, m, replacement, again](Job& job) {
-            *again = PlanReplaceAll(document, m, replacement, &job.cancel);
+            job.total = static_cast<int>(document.entries.size());
+            *again = PlanReplaceAll(document, m, replacement, &job.cancel, &job.done);
           },
           [this, again, generation, m] {
             if (generation != generation_) return;
@@ -752,7 +756,6 @@ void FindWindow::applyPlan(const ReplacePlan& plan) {
   startJob(
       QStringLiteral("置換しています…"), true,
       [shared, outcome, folder, undo, entries](Job& job) mutable {
-        job.total = static_cast<int>(shared->changes.size());
         *outcome = ApplyReplacePlan(*shared, folder, undo);
       },
       [this, shared, outcome, generation, counts] {

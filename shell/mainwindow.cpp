@@ -102,22 +102,20 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   // The outline window drives the section switch.
   recovery = new RecoveryKeeper(*txtMain, session, *mokuji, prompts, this);
   // A word still being composed belongs to the section it was typed in: it
-  // is committed before the editor's text is saved or taken away.
+  // is committed before the editor's text is saved or taken away. The
+  // recovery copy follows the editor by itself (RecoveryKeeper).
   mokuji->onSwitch = [this] {
     txtMain->commitComposition();
     session.SwitchSection();
-    recovery->settle();
   };
   // A right click opens the edit dialog; a click while a move is pending, the move dialog.
   mokuji->onEditRequest = [this] {
     txtMain->commitComposition();
     openEditDialog(edits, mokuji);
-    recovery->settle();
   };
   mokuji->onMoveTarget = [this] {
     txtMain->commitComposition();
     openMoveDialog(edits, mokuji);
-    recovery->settle();
   };
   // A pending move decides what a selection in the outline window does, and
   // New and Tutorial bring the outline window up in front.
