@@ -392,6 +392,7 @@ QList<LineMatch> matchLines(QStringView text, const QList<TextRange>& matches) {
     if (cutAfter) *out = kCut;
     lm.inText = m;
     lm.inLine = {cutBefore + matchStart - from, matchEnd - matchStart};
+    lm.column = matchStart - lineStart;
     lines.append(std::move(lm));
   }
   return lines;

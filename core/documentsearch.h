@@ -124,6 +124,10 @@ struct LineMatch {
   QString lineText;
   TextRange inText;  // in the section's text
   TextRange inLine;  // in lineText; a match running past the line's end ends with it
+  // Where the match starts in its line: with the line number, its place in
+  // an editor that holds each line break as one character, whatever breaks
+  // the file has.
+  qsizetype column = 0;
 };
 
 // Units of a line kept on each side of a match: every match holds its own

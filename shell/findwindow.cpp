@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,7 +39,7 @@
 // window reads its figures and takes its rows at each tick.
 struct FindWindow::Job {
   QString what;  // 検索しています, 置換しています…
-  bool writes = false;
+  JobKind kind = JobKind::Search;
   std::atomic_bool cancel{false};
   std::atomic_int done{0};  // sections gone through
   std::atomic_int total{0};
@@ -51,22 +52,11 @@ struct FindWindow::Job {
 
 namespace {
 
-enum Role { EntryRole = Qt::UserRole, StartRole, LengthRole, MarkStartRole, MarkLengthRole, StaleRole };
+enum Role { EntryRole = Qt::UserRole, LineRole, ColumnRole, MarkStartRole, MarkLengthRole, StaleRole };
 enum Column { HeadingColumn, LineColumn, TextColumn };
 
 QString number(qint64 n) {
   return QLocale(QLocale::Japanese).toString(n);
-}
-
-// Where a place of a section's text (line breaks as the file keeps them)
-// lies in the editor's document, which holds every line break as one
-// character: each CR LF before it counts one less.
-int documentPosition(QStringView text, qsizetype offset) {
-  offset = qBound<qsizetype>(0, offset, text.size());
-  qsizetype pairs = 0;
-  for (qsizetype i = text.indexOf(u'\n'); i >= 0 && i < offset; i = text.indexOf(u'\n', i + 1))
-    if (i > 0 && text[i - 1] == u'\r') ++pairs;
-  return static_cast<int>(offset - pairs);
 }
 
 // Draws the line of a result with its match in bold and coloured.
@@ -238,16 +228,19 @@ void FindWindow::showForEditor() {
   txtFind->selectAll();
 }
 
-void FindWindow::documentClosing() {
-  ++generation_;  // rows still on their way belong to the closed document
-  if (job_) {
-    job_->cancel = true;
+void FindWindow::finishJob() {
+  // A plan that had ended may lead to its writing: that is waited for too.
+  while (job_) {
+    stopSearch();
     job_->watcher->waitForFinished();
     jobEnded();
   }
-  lstResults->clear();
-  moreRow_ = nullptr;
-  listed_.reset();
+}
+
+void FindWindow::documentClosing() {
+  finishJob();
+  ++generation_;  // whatever is still on its way belongs to the closed document
+  clearRows();
   undoStore().discard();
   updateState();
 }
@@ -263,7 +256,7 @@ void FindWindow::updateState() {
   cmdPrevious->setEnabled(usable);
   cmdFindAll->setEnabled(usable);
   cmdReplaceAll->setEnabled(usable);
-  cmdStop->setEnabled(searching() && !job_->writes);
+  cmdStop->setEnabled(searching() && job_->kind != JobKind::Write);
   cmdUndo->setEnabled(!searching() && undoStore().available());
 }
 
@@ -297,17 +290,18 @@ ReplaceUndo FindWindow::undoStore() const {
   return ReplaceUndo(undoBase_, session_.documentFolder());
 }
 
-void FindWindow::startJob(const QString& what, bool writes, std::function<void(Job&)> work,
+void FindWindow::startJob(const QString& what, JobKind kind, std::function<void(Job&)> work,
                           std::function<void()> done) {
   auto job = std::make_shared<Job>();
   job->what = what;
-  job->writes = writes;
+  job->kind = kind;
   job->finished = std::move(done);
   job->watcher = new QFutureWatcher<void>(this);
   job_ = job;
-  if (writes) {
-    // Nothing may change the files or the editor's text under a job that
-    // writes them; it is short, and all or nothing.
+  if (kind != JobKind::Search) {
+    // Nothing may change the files, the outline or the editor's text under a
+    // replacement, from its plan to its last write: what it writes is what
+    // was planned and checked.
     editor_.setReadOnly(true);
     outline_.setEnabled(false);
   }
@@ -326,18 +320,20 @@ void FindWindow::jobEnded() {
   job_.reset();
   ticker_->stop();
   job->watcher->deleteLater();
-  if (job->writes) {
+  if (job->kind != JobKind::Search) {
     editor_.setReadOnly(false);
     outline_.setEnabled(true);
   }
   listRows(*job);
   updateState();
   if (job->finished) job->finished();
-  if (onSearchFinished) onSearchFinished();
+  // A replacement goes on from its plan to its writing: it has ended only
+  // when no job follows.
+  if (!job_ && onSearchFinished) onSearchFinished();
 }
 
 void FindWindow::stopSearch() {
-  if (job_ && !job_->writes) job_->cancel = true;
+  if (job_ && job_->kind != JobKind::Write) job_->cancel = true;
 }
 
 void FindWindow::showProgress() {
@@ -455,17 +451,21 @@ void FindWindow::findInOtherSections(const TextMatcher& m, bool forward) {
   struct Found {
     int step = -1;
     QString gaveUpIn;
+    bool stopped = false;
   };
   auto found = std::make_shared<Found>();
   const DocumentFolder folder = session_.documentFolder();
   const int generation = generation_;
   const QString pattern = txtFind->text();
   startJob(
-      QStringLiteral("検索しています…"), false,
+      QStringLiteral("検索しています…"), JobKind::Search,
       [steps, found, folder, m](Job& job) {
         job.total = static_cast<int>(steps->size());
         for (std::size_t i = 0; i < steps->size(); ++i) {
-          if (job.cancel) return;
+          if (job.cancel) {
+            found->stopped = true;
+            return;
+          }
           SectionRecord record;
           const FileStatus read = ReadSectionFile((*steps)[i].entry, record, folder);
           ++job.done;
@@ -484,6 +484,10 @@ void FindWindow::findInOtherSections(const TextMatcher& m, bool forward) {
       },
       [this, steps, found, generation, pattern, forward, roundToCurrent, wrapped, m] {
         if (generation != generation_) return;
+        if (found->stopped) {
+          lblStatus->setText(QStringLiteral("検索を中止しました。"));
+          return;
+        }
         if (!found->gaveUpIn.isEmpty()) {
           lblStatus->clear();
           prompts_.inform(TooComplexMessage(found->gaveUpIn));
@@ -515,11 +519,9 @@ void FindWindow::findAll() {
   const std::optional<TextMatcher> m = matcher();
   if (!m || searching()) return;
   editor_.commitComposition();
-  lstResults->clear();
-  moreRow_ = nullptr;
+  clearRows();
   found_ = 0;
   notListed_ = 0;
-  staleSections_.clear();
   listed_ = *m;
   const int generation = generation_;
   auto summary = std::make_shared<SearchSummary>();
@@ -528,7 +530,7 @@ void FindWindow::findAll() {
   // The search reads files and the editor's text as it is now; rows come
   // back to this thread in batches.
   startJob(
-      QStringLiteral("検索しています…"), false,
+      QStringLiteral("検索しています…"), JobKind::Search,
       [document, matcher = *m, summary](Job& job) {
         job.total = static_cast<int>(document.entries.size());
         *summary = SearchSections(
@@ -585,13 +587,11 @@ void FindWindow::addResults(SectionMatches&& section) {
   } else if (section.searchFailed()) {
     QTreeWidgetItem* item = row(QString(), section.searchFailure);
     item->setForeground(TextColumn, QColor(0xC0, 0x00, 0x00));
-    item->setData(HeadingColumn, StartRole, -1);
   } else if (!section.status.ok()) {
     const QString what = section.unreadable() ? QStringLiteral("読み込めませんでした：") + section.status.message()
                                               : QStringLiteral("読み取れないバイトがあります（「\uFFFD」で表示）。");
     QTreeWidgetItem* item = row(QString(), what);
     item->setForeground(TextColumn, QColor(0xC0, 0x00, 0x00));
-    item->setData(HeadingColumn, StartRole, -1);
   }
   for (const LineMatch& match : section.matches) {
     ++found_;
@@ -600,8 +600,9 @@ void FindWindow::addResults(SectionMatches&& section) {
       continue;
     }
     QTreeWidgetItem* item = row(QString::number(match.line), Cp932::withReplacementCharacters(match.lineText));
-    item->setData(HeadingColumn, StartRole, match.inText.start);
-    item->setData(HeadingColumn, LengthRole, match.inText.length);
+    item->setData(HeadingColumn, LineRole, match.line);
+    item->setData(HeadingColumn, ColumnRole, match.column);
+    if (staleSections_.contains(section.entryText)) showStale(item);
     item->setData(TextColumn, MarkStartRole, match.inLine.start);
     item->setData(TextColumn, MarkLengthRole, match.inLine.length);
   }
@@ -611,7 +612,6 @@ void FindWindow::showMoreRows() {
   if (notListed_ == 0) return;
   if (!moreRow_) {
     moreRow_ = new QTreeWidgetItem(lstResults);
-    moreRow_->setData(HeadingColumn, StartRole, -1);
     moreRow_->setForeground(TextColumn, QColor(0x60, 0x60, 0x60));
   } else {
     // Kept the last row while more come in.
@@ -622,16 +622,27 @@ void FindWindow::showMoreRows() {
                                     .arg(number(notListed_), number(kMaxRows)));
 }
 
+void FindWindow::clearRows() {
+  lstResults->clear();
+  moreRow_ = nullptr;
+  listed_.reset();
+  staleSections_.clear();
+}
+
 void FindWindow::markStale(const QString& entryText) {
-  if (lstResults->topLevelItemCount() == 0 || staleSections_.contains(entryText)) return;
+  if (!listed_ || staleSections_.contains(entryText)) return;
+  // Rows of the section still to come are greyed as they are listed.
   staleSections_.insert(entryText);
   for (int i = 0; i < lstResults->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = lstResults->topLevelItem(i);
-    if (item == moreRow_ || item->data(HeadingColumn, EntryRole).toString() != entryText) continue;
-    item->setData(HeadingColumn, StaleRole, true);
-    for (int c = 0; c < lstResults->columnCount(); ++c) item->setForeground(c, QColor(0x90, 0x90, 0x90));
-    item->setToolTip(TextColumn, QStringLiteral("検索の後に変更された節です。選ぶと、もう一度検索します。"));
+    if (item != moreRow_ && item->data(HeadingColumn, EntryRole).toString() == entryText) showStale(item);
   }
+}
+
+void FindWindow::showStale(QTreeWidgetItem* item) {
+  item->setData(HeadingColumn, StaleRole, true);
+  for (int c = 0; c < lstResults->columnCount(); ++c) item->setForeground(c, QColor(0x90, 0x90, 0x90));
+  item->setToolTip(TextColumn, QStringLiteral("検索の後に変更された節です。選ぶと、もう一度検索します。"));
 }
 
 void FindWindow::activateResult(QTreeWidgetItem* item) {
@@ -639,30 +650,31 @@ void FindWindow::activateResult(QTreeWidgetItem* item) {
   const QString entry = item->data(HeadingColumn, EntryRole).toString();
   const int index = outline_.indexOf(entry);
   if (index < 0 || !switchTo(index)) return;
-  const qsizetype start = item->data(HeadingColumn, StartRole).toLongLong();
-  if (start < 0) return;
-  const qsizetype length = item->data(HeadingColumn, LengthRole).toLongLong();
-  // The places are the section text's, line breaks as CR LF.
-  const QString text = editor_.text();
-  if (listed_) {
-    // Where the section changed since the search, the row's places may point
-    // elsewhere: the match is looked for again, nearest to where it was.
-    const std::optional<TextRange> there = listed_->findNext(text, start);
-    if (!there || there->start != start || there->length != length || item->data(HeadingColumn, StaleRole).toBool()) {
-      const QList<TextRange> now = listed_->findAll(text);
-      if (now.isEmpty()) {
-        lblStatus->setText(QStringLiteral("この節は検索の後に変更され、一致する箇所がなくなりました。"));
-        return;
-      }
-      TextRange nearest = now.first();
-      for (const TextRange& r : now)
-        if (qAbs(r.start - start) < qAbs(nearest.start - start)) nearest = r;
-      selectInEditor(documentPosition(text, nearest.start), documentPosition(text, nearest.start + nearest.length));
-      lblStatus->setText(QStringLiteral("この節は検索の後に変更されたため、もう一度検索しました。"));
-      return;
-    }
+  const int line = item->data(HeadingColumn, LineRole).toInt();
+  if (line < 1 || !listed_) return;
+  // A row's place is its line and the column in it, which the editor counts
+  // as the file does whatever its line breaks (CR LF, a lone CR or LF); in the
+  // editor's plain text every break is one character, as in its document.
+  const QString text = editor_.toPlainText();
+  const QTextBlock block = editor_.document()->findBlockByNumber(line - 1);
+  const qsizetype start = block.isValid() ? block.position() + item->data(HeadingColumn, ColumnRole).toLongLong() : 0;
+  const std::optional<TextRange> there = listed_->findNext(text, start);
+  if (there && there->start == start && !item->data(HeadingColumn, StaleRole).toBool()) {
+    selectInEditor(there->start, there->start + there->length);
+    return;
   }
-  selectInEditor(documentPosition(text, start), documentPosition(text, start + length));
+  // The section changed since the search: the match is looked for again,
+  // nearest to where it was.
+  const QList<TextRange> now = listed_->findAll(text);
+  if (now.isEmpty()) {
+    lblStatus->setText(QStringLiteral("この節は検索の後に変更され、一致する箇所がなくなりました。"));
+    return;
+  }
+  TextRange nearest = now.first();
+  for (const TextRange& r : now)
+    if (qAbs(r.start - start) < qAbs(nearest.start - start)) nearest = r;
+  selectInEditor(nearest.start, nearest.start + nearest.length);
+  lblStatus->setText(QStringLiteral("この節は検索の後に変更されたため、もう一度検索しました。"));
 }
 
 namespace {
@@ -687,18 +699,18 @@ void FindWindow::replaceAll() {
   auto plan = std::make_shared<ReplacePlan>();
   const int generation = generation_;
   startJob(
-      QStringLiteral("置換する箇所を調べています…"), false,
+      QStringLiteral("置換する箇所を調べています…"), JobKind::Plan,
       [document, matcher = *m, replacement, plan](Job& job) {
         job.total = static_cast<int>(document.entries.size());
         *plan = PlanReplaceAll(document, matcher, replacement, &job.cancel, &job.done);
       },
-      [this, plan, generation, m = *m] {
+      [this, plan, generation, m = *m, document] {
         if (generation != generation_) return;
-        replaceWithPlan(m, std::move(*plan), true);
+        replaceWithPlan(m, std::move(*plan), true, document.folder);
       });
 }
 
-void FindWindow::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool firstPlan) {
+void FindWindow::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool firstPlan, const DocumentFolder& folder) {
   if (plan.cancelled) {
     lblStatus->setText(QStringLiteral("置換を中止しました。ファイルは元のままです。"));
     return;
@@ -729,35 +741,31 @@ void FindWindow::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool fi
       auto again = std::make_shared<ReplacePlan>();
       const int generation = generation_;
       startJob(
-          QStringLiteral("置換する箇所を調べています…"), false,
+          QStringLiteral("置換する箇所を調べています…"), JobKind::Plan,
           [document, m, replacement, again](Job& job) {
             job.total = static_cast<int>(document.entries.size());
             *again = PlanReplaceAll(document, m, replacement, &job.cancel, &job.done);
           },
-          [this, again, generation, m] {
+          [this, again, generation, m, folder] {
             if (generation != generation_) return;
-            replaceWithPlan(m, std::move(*again), false);
+            replaceWithPlan(m, std::move(*again), false, folder);
           });
       return;
     }
   }
-  applyPlan(plan);
+  applyPlan(plan, folder);
 }
 
-void FindWindow::applyPlan(const ReplacePlan& plan) {
+void FindWindow::applyPlan(const ReplacePlan& plan, const DocumentFolder& folder) {
   const QString counts =
       QStringLiteral("%1 個の見出しの %2 箇所").arg(number(plan.changes.size()), number(plan.matches));
   auto shared = std::make_shared<ReplacePlan>(plan);
   auto outcome = std::make_shared<ReplaceOutcome>();
-  const DocumentFolder folder = session_.documentFolder();
-  const QStringList entries = searchedDocument(true, true).entries;
-  ReplaceUndo undo = undoStore();
+  ReplaceUndo undo(undoBase_, folder);
   const int generation = generation_;
   startJob(
-      QStringLiteral("置換しています…"), true,
-      [shared, outcome, folder, undo, entries](Job& job) mutable {
-        *outcome = ApplyReplacePlan(*shared, folder, undo);
-      },
+      QStringLiteral("置換しています…"), JobKind::Write,
+      [shared, outcome, folder, undo](Job&) mutable { *outcome = ApplyReplacePlan(*shared, folder, undo); },
       [this, shared, outcome, generation, counts] {
         if (generation != generation_) return;
         if (!outcome->done) {
@@ -775,8 +783,7 @@ void FindWindow::applyPlan(const ReplacePlan& plan) {
         // loaded section: nothing in it waits to be saved.
         for (const SectionChange& change : shared->changes)
           if (change.entryText == session_.CurrentSection) editor_.setText(change.newText);
-        lstResults->clear();
-        moreRow_ = nullptr;
+        clearRows();
         lblStatus->setText(counts + QStringLiteral("を置換しました。"));
         if (onSectionsChanged) onSectionsChanged();
       });
@@ -799,7 +806,7 @@ void FindWindow::undoReplace() {
   auto result = std::make_shared<ReplaceUndo::Result>();
   const int generation = generation_;
   startJob(
-      QStringLiteral("置換を元に戻しています…"), true,
+      QStringLiteral("置換を元に戻しています…"), JobKind::Write,
       [undo, folder, entries, result](Job&) mutable { *result = undo.undo(folder, entries); },
       [this, result, generation, folder] {
         if (generation != generation_) return;
@@ -815,8 +822,7 @@ void FindWindow::undoReplace() {
           editor_.setText(record.text);
         }
         if (result->done) {
-          lstResults->clear();
-          moreRow_ = nullptr;
+          clearRows();
           lblStatus->setText(QStringLiteral("置換を元に戻しました。"));
         } else {
           lblStatus->clear();

@@ -80,6 +80,10 @@ public:
   // to its end, all or nothing.
   void stopSearch();
   bool searching() const { return job_ != nullptr; }
+  // Before a command that changes the document (open, new, save, export,
+  // exit): a running job is stopped, or waited for when it writes, and what
+  // it did is told as when it ends by itself.
+  void finishJob();
   void replaceAll();
   void undoReplace();
   // Switches to the row's section and selects its match; a row whose section
@@ -100,9 +104,13 @@ private:
   // and keeps its own line breaks.
   SearchedDocument searchedDocument(bool wholeDocument, bool forReplace) const;
   ReplaceUndo undoStore() const;
-  // Runs work off the interface thread, then done on it; writes: the editor
-  // and the outline window wait until it ends.
-  void startJob(const QString& what, bool writes, std::function<void(Job&)> work, std::function<void()> done);
+  // What a job does, and so what waits for it: a search may be stopped and
+  // lets the writer go on writing; a replacement's plan may be stopped, and
+  // from it to the last write the editor and the outline window wait.
+  enum class JobKind { Search, Plan, Write };
+  // Runs work off the interface thread, then done on it; see JobKind for
+  // what waits meanwhile.
+  void startJob(const QString& what, JobKind kind, std::function<void(Job&)> work, std::function<void()> done);
   void jobEnded();
   void showProgress();
   void find(bool forward);
@@ -113,9 +121,15 @@ private:
   void listRows(Job& job);
   void addResults(SectionMatches&& section);
   void showMoreRows();
+  // The rows of a section edited since the search, listed or still to come,
+  // are greyed and searched again when chosen.
   void markStale(const QString& entryText);
-  void replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool planned);
-  void applyPlan(const ReplacePlan& plan);
+  void showStale(QTreeWidgetItem* item);
+  void clearRows();
+  // Goes on with a plan made off the interface thread for the document in
+  // folder: asks, saves what was typed and plans again, or writes.
+  void replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool firstPlan, const DocumentFolder& folder);
+  void applyPlan(const ReplacePlan& plan, const DocumentFolder& folder);
   void updateState();
 
   frmMokuji& outline_;

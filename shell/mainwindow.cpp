@@ -189,6 +189,7 @@ void frmMain::runCommand(Command command) {
     break;
   case Command::ExportPlainText:
     txtMain->commitComposition();
+    if (find_) find_->finishJob();
     // The open document is exported as the editor shows it: the section
     // being edited is saved first, by the same path as a switch.
     ::ExportPlainText(prompts_, CommonDialog1, CommonDialog2, [this](const QString& outlinePath) {
@@ -257,6 +258,7 @@ void frmMain::showEvent(QShowEvent* event) {
 
 void frmMain::closeEvent(QCloseEvent* event) {
   if (!exiting_) txtMain->commitComposition();
+  if (find_ && !exiting_) find_->finishJob();
   if (!exiting_ && !session.ExitProgram()) {
     event->ignore();
     return;
@@ -383,8 +385,10 @@ void frmMain::ReadSettings() {
 }
 
 void frmMain::documentCommand(const std::function<void()>& command) {
-  // A word still being composed belongs to the document it was typed in.
+  // A word still being composed belongs to the document it was typed in, and
+  // so does a replacement still on its way.
   txtMain->commitComposition();
+  if (find_) find_->finishJob();
   const QString previousPath = CD.FileName;
   const DocumentFolder previousDocument = session.documentFolder();
   const QString previousFolder = previousDocument.folder;
@@ -394,8 +398,8 @@ void frmMain::documentCommand(const std::function<void()>& command) {
   // The undo of a replacement lasts as long as its document is open: another
   // outline, even in the same folder, closes it.
   if (CD.FileName != previousPath || session.documentFolder().folder != previousFolder) {
-    if (!previousFolder.isEmpty()) ReplaceUndo(undoBase, previousDocument).discard();
     if (find_) find_->documentClosing();
+    if (!previousFolder.isEmpty()) ReplaceUndo(undoBase, previousDocument).discard();
   }
 }
 

@@ -94,6 +94,9 @@ void RecoveryKeeper::documentCommandDone(const QString& previousPath, bool previ
     return;
   }
   if (previousHeld && !previousPath.isEmpty()) RemoveRecoveryFile(RecoveryFilePath(folder, previousPath));
+  // The old document's copy is gone, or another copy of the program that
+  // holds that document now keeps it: it is no longer this keeper's.
+  ownCopy_.clear();
   if (editor_.document()->isModified())
     keep();
   else

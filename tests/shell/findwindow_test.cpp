@@ -286,4 +286,20 @@ TEST_F(FindWindowTest, RowsAreBoundedAndFollowEdits) {
   EXPECT_EQ(window->lblStatus->text(), "この節は検索の後に変更されたため、もう一度検索しました。");
 }
 
+// Rows of a section with lone LF or lone CR breaks select their own match:
+// the editor counts each break as one character, whatever the file holds.
+TEST_F(FindWindowTest, ARowFindsItsMatchWhateverTheLineBreaks) {
+  writeFileBytes(doc.filePath("…第1節"),
+                 fromHex("0C 00 41 0A 42 0D 43 0D 0A 94 4C 94 4C 0A"));  // A LF B CR C CR LF 猫猫 LF
+  findAllAndWait();
+  QTreeWidget* list = window->lstResults;
+  ASSERT_EQ(list->topLevelItem(2)->text(0), "  第1節");
+  window->activateResult(list->topLevelItem(2));
+  EXPECT_EQ(session.CurrentSection, "…第1節");
+  EXPECT_EQ(editor.textCursor().selectionStart(), 7);  // the second 猫: A, B, C and their breaks, then 猫
+  EXPECT_EQ(editor.textCursor().selectedText(), "猫");
+  EXPECT_EQ(window->lblStatus->text(), "3 個の見出しで 4 箇所見つかりました。");     // nothing was searched again
+  EXPECT_EQ(toHex(bytesOf("…第1節")), "0C 00 41 0A 42 0D 43 0D 0A 94 4C 94 4C 0A");  // looked at, not written
+}
+
 }  // namespace
