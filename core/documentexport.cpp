@@ -4,6 +4,7 @@
 #include "documentlock.h"
 #include "entrytext.h"
 #include "fileio.h"
+#include "japanesenumber.h"
 #include "outlinefile.h"
 #include "sectionfile.h"
 #include "sectionname.h"
@@ -11,15 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 
 namespace {
-
-QString number(qint64 n) {
-  return QLocale(QLocale::Japanese).toString(n);
-}
 
 // Bytes are gathered up to this size between two writes: one write per
 // section would cost a system call each, while holding the whole export in
@@ -234,14 +230,14 @@ QString outlineReason(const ExportResult& r) {
       return QStringLiteral(
                  "目次ファイル「%1」が大きすぎます。テキスト出力で読み込める目次ファイルは %2 バイト（64 "
                  "MiB）までです。")
-          .arg(s.name, number(kMaxExportOutlineBytes));
+          .arg(s.name, JapaneseNumber(kMaxExportOutlineBytes));
     return QStringLiteral("目次ファイル「%1」の %2 行目が長すぎます（%3 バイト）。目次の 1 行は %4 バイトまでです。")
-        .arg(s.name, number(r.entryIndex + 1), number(s.amount), number(kMaxExportLineBytes));
+        .arg(s.name, JapaneseNumber(r.entryIndex + 1), JapaneseNumber(s.amount), JapaneseNumber(kMaxExportLineBytes));
   case FileFailure::Damaged:
     return QStringLiteral(
                "目次ファイル「%1」の %2 行目に、シフトJIS（コードページ 932）として読めないバイトがあります"
                "（ファイルの %3 バイト目）。壊れた項目名は本文のファイルを指せません。")
-        .arg(s.name, number(r.entryIndex + 1), number(s.position + 1));
+        .arg(s.name, JapaneseNumber(r.entryIndex + 1), JapaneseNumber(s.position + 1));
   default:
     return s.message();
   }
@@ -319,7 +315,8 @@ QStringList ExportResult::damageWarnings() const {
   QStringList lines;
   for (const DamagedSection& d : damagedSections)
     lines << QStringLiteral("目次の %1 行目の項目「%2」の本文のファイルは一部が壊れています（%3 バイト目から）。%4")
-                 .arg(QString::number(d.entryIndex + 1), QuotedEntryText(d.entryText), number(d.position + 1), written);
+                 .arg(QString::number(d.entryIndex + 1), QuotedEntryText(d.entryText), JapaneseNumber(d.position + 1),
+                      written);
   return lines;
 }
 

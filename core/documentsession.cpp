@@ -1,5 +1,7 @@
 #include "documentsession.h"
 
+#include "japanesenumber.h"
+
 #include "editor.h"
 #include "fileio.h"
 #include "outlinefile.h"
@@ -10,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSet>
 
 namespace {
@@ -157,7 +158,7 @@ void DocumentSession::showReadOutline(const QStringList& entries, const FileStat
         read.message() +
         QStringLiteral("\n最初の %1 項目を開きました。保存または終了すると、それより後の項目は目次ファイルから外れます"
                        "（本文ファイルは残ります）。")
-            .arg(QLocale(QLocale::Japanese).toString(read.amount)));
+            .arg(JapaneseNumber(read.amount)));
 }
 
 bool DocumentSession::discardAgreed(bool& asked) {

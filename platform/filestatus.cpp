@@ -1,8 +1,9 @@
 #include "filestatus.h"
 
+#include "japanesenumber.h"
+
 #include "cp932.h"
 
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -18,7 +19,7 @@ QString listed(const QList<UnsavableCharacter>& characters, qint64 total) {
     parts << QStringLiteral("%1（%2 文字目）").arg(Cp932::describeCharacter(c.character)).arg(c.ordinal);
   QString shown = parts.join(QStringLiteral("、"));
   if (total > characters.size())
-    shown += QStringLiteral("、ほか %1 文字").arg(QLocale(QLocale::Japanese).toString(total - characters.size()));
+    shown += QStringLiteral("、ほか %1 文字").arg(JapaneseNumber(total - characters.size()));
   return shown;
 }
 
@@ -103,17 +104,17 @@ QString FileStatus::message() const {
         .arg(position + 1);
   case FileFailure::TooLong:
     return QStringLiteral("「%1」の本文が長すぎます（%2 バイト）。1 つの項目に保存できるのは 65,535 バイトまでです。")
-        .arg(name, QLocale(QLocale::Japanese).toString(amount));
+        .arg(name, JapaneseNumber(amount));
   case FileFailure::Unrepresentable:
     if (unsavable.size() > 1)
       return QStringLiteral("「%1」に保存できない文字が %2 個あります。別の文字に置き換えてください。\n%3")
-          .arg(name, QLocale(QLocale::Japanese).toString(amount), listed(unsavable, amount));
+          .arg(name, JapaneseNumber(amount), listed(unsavable, amount));
     return QStringLiteral("%1 は保存できない文字です（「%2」の %3 文字目）。別の文字に置き換えてください。")
         .arg(Cp932::describeCharacter(character), name)
         .arg(unsavable.isEmpty() ? position + 1 : unsavable.first().ordinal);
   case FileFailure::TooManyEntries:
     return QStringLiteral("目次ファイル「%1」の項目が多すぎます。読み込めるのは %2 項目までです。")
-        .arg(name, QLocale(QLocale::Japanese).toString(amount));
+        .arg(name, JapaneseNumber(amount));
   }
   return {};
 }

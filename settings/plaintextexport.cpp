@@ -1,9 +1,9 @@
 #include "plaintextexport.h"
 
 #include "commondialog.h"
+#include "japanesenumber.h"
 #include "prompts.h"
 
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -17,10 +17,6 @@ const QString kFinished = QStringLiteral("テキスト出力がおわりまし�
 
 // The message lists at most this many damaged sections.
 constexpr qsizetype kListedDamage = 20;
-
-QString number(qint64 n) {
-  return QLocale(QLocale::Japanese).toString(n);
-}
 
 }  // namespace
 
@@ -83,8 +79,8 @@ void ExportPlainText(Prompts& prompts, CommonDialog& CommonDialog1, CommonDialog
   for (qsizetype i = 0; i < damaged.size() && i < kListedDamage; ++i)
     lines << QStringLiteral("・目次の %1 行目「%2」（%3 バイト目から）")
                  .arg(QString::number(damaged[i].entryIndex + 1), QuotedEntryText(damaged[i].entryText),
-                      number(damaged[i].position + 1));
+                      JapaneseNumber(damaged[i].position + 1));
   if (damaged.size() > kListedDamage)
-    lines << QStringLiteral("ほかに %1 項目あります。").arg(number(damaged.size() - kListedDamage));
+    lines << QStringLiteral("ほかに %1 項目あります。").arg(JapaneseNumber(damaged.size() - kListedDamage));
   prompts.inform(lines.join(u'\n'));
 }

@@ -5,6 +5,7 @@
 #include "editorbox.h"
 #include "entrytext.h"
 #include "frontwindow.h"
+#include "japanesenumber.h"
 #include "outlinewindow.h"
 #include "prompts.h"
 #include "sectionfile.h"
@@ -17,7 +18,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
@@ -54,10 +54,6 @@ namespace {
 
 enum Role { EntryRole = Qt::UserRole, LineRole, ColumnRole, MarkStartRole, MarkLengthRole, StaleRole };
 enum Column { HeadingColumn, LineColumn, TextColumn };
-
-QString number(qint64 n) {
-  return QLocale(QLocale::Japanese).toString(n);
-}
 
 // Draws the line of a result with its match in bold and coloured.
 class MatchDelegate : public QStyledItemDelegate {
@@ -340,9 +336,10 @@ void FindWindow::showProgress() {
   if (!job_) return;
   QString figure;
   if (job_->total > 0 && job_->lists)
-    figure = QStringLiteral("（%1 / %2 見出し、%3 箇所）").arg(number(job_->done), number(job_->total), number(found_));
+    figure = QStringLiteral("（%1 / %2 見出し、%3 箇所）")
+                 .arg(JapaneseNumber(job_->done), JapaneseNumber(job_->total), JapaneseNumber(found_));
   else if (job_->total > 0)
-    figure = QStringLiteral("（%1 / %2 見出し）").arg(number(job_->done), number(job_->total));
+    figure = QStringLiteral("（%1 / %2 見出し）").arg(JapaneseNumber(job_->done), JapaneseNumber(job_->total));
   lblStatus->setText(job_->what + figure);
 }
 
@@ -546,7 +543,7 @@ void FindWindow::findAll() {
       [this, summary, generation, pattern] {
         if (generation != generation_) return;
         QString text = QStringLiteral("%1 個の見出しで %2 箇所見つかりました。")
-                           .arg(number(summary->sections), number(summary->matches));
+                           .arg(JapaneseNumber(summary->sections), JapaneseNumber(summary->matches));
         if (summary->matches == 0) text = QStringLiteral("「%1」は見つかりませんでした。").arg(pattern);
         if (summary->cancelled)
           text = QStringLiteral("検索を中止しました。") + (summary->matches == 0 ? QString() : text);
@@ -619,7 +616,7 @@ void FindWindow::showMoreRows() {
     lstResults->addTopLevelItem(moreRow_);
   }
   moreRow_->setText(TextColumn, QStringLiteral("ほかに %1 箇所あります（最初の %2 箇所を表示しています）。")
-                                    .arg(number(notListed_), number(kMaxRows)));
+                                    .arg(JapaneseNumber(notListed_), JapaneseNumber(kMaxRows)));
 }
 
 void FindWindow::clearRows() {
@@ -725,8 +722,8 @@ void FindWindow::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool fi
     return;
   }
   if (firstPlan) {
-    const QString counts =
-        QStringLiteral("%1 個の見出しの %2 箇所").arg(number(plan.changes.size()), number(plan.matches));
+    const QString counts = QStringLiteral("%1 個の見出しの %2 箇所")
+                               .arg(JapaneseNumber(plan.changes.size()), JapaneseNumber(plan.matches));
     lblStatus->clear();
     if (!prompts_.ask(counts + QStringLiteral("を置換します。よろしいですか？"), Prompts::Preferred::No)) return;
     // Once the writer said yes, what was typed is saved first, by the same
@@ -758,7 +755,7 @@ void FindWindow::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool fi
 
 void FindWindow::applyPlan(const ReplacePlan& plan, const DocumentFolder& folder) {
   const QString counts =
-      QStringLiteral("%1 個の見出しの %2 箇所").arg(number(plan.changes.size()), number(plan.matches));
+      QStringLiteral("%1 個の見出しの %2 箇所").arg(JapaneseNumber(plan.changes.size()), JapaneseNumber(plan.matches));
   auto shared = std::make_shared<ReplacePlan>(plan);
   auto outcome = std::make_shared<ReplaceOutcome>();
   ReplaceUndo undo(undoBase_, folder);
