@@ -8,16 +8,18 @@
 #include "benchdata.h"
 #include "commondialog.h"
 #include "cp932.h"
-#include "documentsearch.h"
 #include "documentsession.h"
 #include "editorbox.h"
 #include "findwindow.h"
 #include "outlinefile.h"
 #include "outlinelist.h"
 #include "outlinewindow.h"
+#include "replaceplan.h"
 #include "replaceundo.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
+#include "sectionsearch.h"
+#include "textmatcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <map>
@@ -131,14 +132,14 @@ void findAllInWindow(benchmark::State& state, bool stallOnly) {
   QTemporaryDir undoBase(bench::placeTemplate(bench::Place::Memory, "find-bench-undo"));
   FindWindow window(mokuji, editor, session, prompts, nullptr, undoBase.path());
   window.show();
-  window.txtFind->setText(QStringLiteral("猫"));
+  window.findChild<QLineEdit*>("txtFind")->setText(QStringLiteral("猫"));
   for (auto _ : state) {
     bool finished = false;
     window.onSearchFinished = [&] { finished = true; };
     QElapsedTimer clock, turn;
     clock.start();
     turn.start();
-    window.cmdFindAll->click();  // as the writer presses it
+    window.findChild<QPushButton*>("cmdFindAll")->click();  // as the writer presses it
     double stall = turn.nsecsElapsed() / 1e6;
     while (!finished) {
       turn.restart();
@@ -148,7 +149,8 @@ void findAllInWindow(benchmark::State& state, bool stallOnly) {
     // Either figure: the wait for the last row, or the longest the window
     // could not answer on the way.
     state.SetIterationTime(stallOnly ? stall / 1e3 : clock.nsecsElapsed() / 1e9);
-    if (window.lstResults->topLevelItemCount() != FindWindow::kMaxRows + 1)
+    const FindResults& results = window.controller().results();
+    if (results.matchCount() != doc.entries.size() || results.notListed() != doc.entries.size() - FindResults::kMaxRows)
       return state.SkipWithError("the window listed the wrong rows");
   }
 }

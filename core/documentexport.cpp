@@ -2,10 +2,9 @@
 
 #include "cp932.h"
 #include "documentlock.h"
-#include "entrytext.h"
 #include "fileio.h"
 #include "japanesenumber.h"
-#include "outlinefile.h"
+#include "outlinelines.h"
 #include "sectionfile.h"
 #include "sectionname.h"
 
@@ -23,9 +22,10 @@ namespace {
 constexpr qsizetype kWriteChunk = 1 << 20;
 
 // Passes the export's bytes on to a device, in chunks. A device that is not
-// open yet is opened at the first section that could be read, so that an
-// export that stops before it neither creates nor touches a file. Only the
-// sections whose bytes were wholly passed on count as written.
+// open yet is opened at the first bytes put, which the export puts only
+// once the first section could be read, so that an export that stops before
+// it neither creates nor touches a file. Only the sections whose bytes were
+// wholly passed on count as written.
 class Sink {
 public:
   explicit Sink(QIODevice& device, QIODevice::OpenMode openMode = QIODevice::NotOpen)
@@ -33,13 +33,16 @@ public:
     pending_.reserve(kWriteChunk + kWriteChunk / 8);
   }
 
-  FileStatus put(const QByteArray& bytes) {
+  // sections: how many sections the bytes end; 0 for what a writer puts
+  // before or after them.
+  FileStatus put(const QByteArray& bytes, int sections = 1) {
     if (!device_.isOpen() && !device_.open(openMode_)) return failed();
     pending_ += bytes;
-    ++pendingSections_;
+    pendingSections_ += sections;
     return pending_.size() >= kWriteChunk ? flush() : FileStatus::success();
   }
-  // Passes on what is still pending; called once, also after a stop.
+  // Passes on what is still pending, also after a stop; after a failed write
+  // nothing is.
   FileStatus finish() { return flush(); }
   int written = 0;
 
@@ -84,42 +87,16 @@ ExportResult& stop(ExportResult& result, ExportResult::Stage stage, FileStatus s
   return result;
 }
 
-// The bytes of one entry: its heading for markdown, its text, CR LF. In code
-// page 932 the damaged bytes of a section go out as they were read; in UTF-8
-// each becomes U+FFFD, and the selectors that remember duplicate codes,
-// which mean nothing to another program, are left out.
-FileStatus encodeSection(const QString& entryText, const QString& text, const ExportOptions& options, QByteArray& out) {
-  QString chunk;
-  qsizetype headingLength = 0;
-  if (options.markdown) {
-    const EntryTextParts parts = ParseEntryText(entryText);
-    chunk.reserve(parts.level + 1 + parts.name.size() + 5 + text.size() + 2);
-    chunk.append(QString(parts.level + 1, u'#')).append(u' ').append(parts.name).append(u"\r\n\r\n");
-    headingLength = chunk.size();
-  } else {
-    chunk.reserve(text.size() + 2);
-  }
-  chunk.append(text).append(u"\r\n");
-  if (options.encoding == ExportOptions::Encoding::Utf8) {
-    out = Cp932::asPlainText(chunk).toUtf8();
-    return FileStatus::success();
-  }
-  Cp932Encoded encoded = Cp932::encode(chunk);
-  if (!encoded.ok()) {
-    // Only the text can hold such a character: the section name check has
-    // refused every entry text that code page 932 cannot hold.
-    FileStatus status = FileStatus::fail(FileFailure::Unrepresentable, entryText);
-    status.position = encoded.badIndex - headingLength;
-    status.character = encoded.badCharacter;
-    return status;
-  }
-  out = std::move(encoded.bytes);
-  return FileStatus::success();
-}
-
 ExportResult runExport(const QStringList& entries, const DocumentFolder& folder, const ExportOptions& options,
-                       Sink& sink) {
+                       ExportWriter& writer, Sink& sink) {
   ExportResult result = started(entries, folder, options);
+  auto stopAt = [&](ExportResult::Stage stage, FileStatus status, int index) -> ExportResult& {
+    // What came before the stop is kept, as appending section by section would.
+    sink.finish();
+    result.sectionsWritten = sink.written;
+    return stop(result, stage, std::move(status), index, entries);
+  };
+  const QByteArray head = writer.begin();
   SectionRecord record;
   QByteArray bytes;
   for (int i = 0; i < result.entryCount; ++i) {
@@ -130,23 +107,18 @@ ExportResult runExport(const QStringList& entries, const DocumentFolder& folder,
       result.damagedSections.append({i, entries.at(i), status.position});
       status = FileStatus::success();
     }
-    if (status.ok()) status = encodeSection(entries.at(i), record.text, options, bytes);
-    if (!status.ok()) {
-      // What came before the stop is kept, as appending section by section would.
-      sink.finish();
-      result.sectionsWritten = sink.written;
-      return stop(result, ExportResult::Stage::Section, std::move(status), i, entries);
+    if (status.ok()) status = writer.section(entries.at(i), record.text, bytes);
+    if (!status.ok()) return stopAt(ExportResult::Stage::Section, std::move(status), i);
+    if (i == 0 && !head.isEmpty()) {
+      if (FileStatus put = sink.put(head, 0); !put.ok()) return stopAt(ExportResult::Stage::Target, std::move(put), i);
     }
-    if (FileStatus put = sink.put(bytes); !put.ok()) {
-      sink.finish();
-      result.sectionsWritten = sink.written;
-      return stop(result, ExportResult::Stage::Target, std::move(put), i, entries);
-    }
+    if (FileStatus put = sink.put(bytes); !put.ok()) return stopAt(ExportResult::Stage::Target, std::move(put), i);
   }
-  if (FileStatus done = sink.finish(); !done.ok()) {
-    result.sectionsWritten = sink.written;
-    return stop(result, ExportResult::Stage::Target, std::move(done), -1, entries);
-  }
+  FileStatus done = FileStatus::success();
+  if (const QByteArray tail = result.entryCount > 0 ? writer.end() : QByteArray(); !tail.isEmpty())
+    done = sink.put(tail, 0);
+  if (done.ok()) done = sink.finish();
+  if (!done.ok()) return stopAt(ExportResult::Stage::Target, std::move(done), -1);
   result.sectionsWritten = sink.written;
   return result;
 }
@@ -211,15 +183,7 @@ FileStatus checkTarget(const QString& targetPath, const QStringList& entries, co
     return FileStatus::fail(FileFailure::InvalidName, targetPath,
                             QStringLiteral("出力先「%1」は%2です。文書の外のファイルを指定してください。")
                                 .arg(QDir::toNativeSeparators(targetPath), what));
-  const QFileInfo info(targetPath);
-  if (!info.exists()) return FileStatus::success();
-  if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, targetPath);
-  // The permission bits are asked as well, since the administrator may write
-  // any file, but a file made read-only should stay untouched.
-  const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-  if (!info.isWritable() || !(info.permissions() & anyWrite))
-    return FileStatus::fail(FileFailure::ReadOnly, targetPath);
-  return FileStatus::success();
+  return checkWritable(targetPath);
 }
 
 QString outlineReason(const ExportResult& r) {
@@ -230,9 +194,10 @@ QString outlineReason(const ExportResult& r) {
       return QStringLiteral(
                  "目次ファイル「%1」が大きすぎます。テキスト出力で読み込める目次ファイルは %2 バイト（64 "
                  "MiB）までです。")
-          .arg(s.name, JapaneseNumber(kMaxExportOutlineBytes));
+          .arg(s.name, JapaneseNumber(OutlineLines::kMaxFileBytes));
     return QStringLiteral("目次ファイル「%1」の %2 行目が長すぎます（%3 バイト）。目次の 1 行は %4 バイトまでです。")
-        .arg(s.name, JapaneseNumber(r.entryIndex + 1), JapaneseNumber(s.amount), JapaneseNumber(kMaxExportLineBytes));
+        .arg(s.name, JapaneseNumber(r.entryIndex + 1), JapaneseNumber(s.amount),
+             JapaneseNumber(OutlineLines::kMaxLineBytes));
   case FileFailure::Damaged:
     return QStringLiteral(
                "目次ファイル「%1」の %2 行目に、シフトJIS（コードページ 932）として読めないバイトがあります"
@@ -267,15 +232,6 @@ QString reason(const ExportResult& r) {
     break;
   }
   return s.message();
-}
-
-// The line of the outline bytes that holds the byte at offset, from 0.
-int lineAt(const QByteArray& bytes, qsizetype offset) {
-  int line = 0;
-  for (qsizetype i = 0; i < offset && i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
-  }
-  return line;
 }
 
 }  // namespace
@@ -328,24 +284,13 @@ QString QuotedEntryText(const QString& entryText) {
 }
 
 ExportResult ReadExportOutline(const QString& outlinePath, QStringList& entries) {
-  entries.clear();
+  OutlineLines read = ReadAllOutlineLines(outlinePath);
+  entries = std::move(read.entries);
   ExportResult result;
-  QByteArray bytes;
-  // One byte past the limit tells a file over it, without reading the rest.
-  FileStatus status = readPlainFile(outlinePath, kMaxExportOutlineBytes + 1, bytes, Links::Follow);
-  if (status.ok() && bytes.size() > kMaxExportOutlineBytes) {
-    status = FileStatus::fail(FileFailure::TooLong, outlinePath);
-    status.amount = kMaxExportOutlineBytes;
-  } else if (status.ok()) {
-    status = ParseAllOutlineLines(bytes, kMaxExportLineBytes, entries);
-    if (status.failure == FileFailure::TooLong) result.entryIndex = static_cast<int>(status.position);
-    if (status.failure == FileFailure::Damaged) result.entryIndex = lineAt(bytes, status.position);
-  }
-  if (!status.ok()) {
-    entries.clear();
-    status.name = outlinePath;
+  if (!read.ok()) {
     result.stoppedAt = ExportResult::Stage::Outline;
-    result.status = std::move(status);
+    result.status = std::move(read.status);
+    result.entryIndex = read.failedLine;
     return result;
   }
   result.entryCount = static_cast<int>(entries.size());
@@ -354,8 +299,13 @@ ExportResult ReadExportOutline(const QString& outlinePath, QStringList& entries)
 
 ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folder, QIODevice& out,
                          const ExportOptions& options) {
+  return WriteExport(entries, folder, out, options, *MakeExportWriter(options));
+}
+
+ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folder, QIODevice& out,
+                         const ExportOptions& options, ExportWriter& writer) {
   Sink sink(out);
-  return runExport(entries, folder, options, sink);
+  return runExport(entries, folder, options, writer, sink);
 }
 
 ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& folder, const QString& targetPath,
@@ -368,7 +318,7 @@ ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& fol
   if (options.append) {
     QFile file(targetPath);
     Sink sink(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-    return runExport(entries, folder, options, sink);
+    return runExport(entries, folder, options, *MakeExportWriter(options), sink);
   }
   // The export goes into a temporary file beside the target, which takes the
   // target's place only when every section was written and the bytes are on
@@ -376,7 +326,7 @@ ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& fol
   QSaveFile file(targetPath);
   file.setDirectWriteFallback(false);
   Sink sink(file, QIODevice::WriteOnly);
-  ExportResult result = runExport(entries, folder, options, sink);
+  ExportResult result = runExport(entries, folder, options, *MakeExportWriter(options), sink);
   if (result.ok() && !file.commit()) {
     stop(result, ExportResult::Stage::Target,
          FileStatus::fail(FileFailure::WriteFailed, targetPath, file.errorString()), -1, entries);

@@ -1,10 +1,12 @@
 #pragma once
 
 // The plain-text export of a document: the sections of an outline file, in
-// outline order, written into one text file or stream. The menu command and
-// carnea-export both run it.
+// outline order, written into one text file or stream, in the format of one
+// of the writers (exportwriter.h). The menu command and carnea-export both
+// run it.
 
 #include "documentfolder.h"
+#include "exportwriter.h"
 #include "filestatus.h"
 
 #include <QByteArray>
@@ -13,18 +15,6 @@
 #include <QStringList>
 
 class QIODevice;
-
-// How the sections are written out.
-struct ExportOptions {
-  enum class Encoding { Cp932, Utf8 } encoding = Encoding::Cp932;
-  // Before each section: (level + 1) '#', a space and the entry name, then an
-  // empty line.
-  bool markdown = false;
-  // true: what the target held stays and the sections follow it; what was
-  // written before a stop stays too. false: the target is replaced as a whole,
-  // and only when every section could be written.
-  bool append = true;
-};
 
 // What an export did, and where and why it stopped.
 struct ExportResult {
@@ -70,29 +60,24 @@ inline constexpr qsizetype kQuotedEntryCharacters = 40;
 // character) and followed by "…".
 QString QuotedEntryText(const QString& entryText);
 
-// The largest outline file the export reads, and the longest line in it.
-inline constexpr qint64 kMaxExportOutlineBytes = 64 * 1024 * 1024;
-inline constexpr qsizetype kMaxExportLineBytes = 4096;
-
-// Reads the entry texts of an outline file, one per line as the document's
-// reader takes them, however many there are. Fails (Outline stage) on a
-// missing or unreadable file, a file over kMaxExportOutlineBytes (read no
-// further than that), a line over kMaxExportLineBytes and bytes that are not
-// code page 932 (such a line cannot name a section file); entries is then
-// empty.
+// Reads the entry texts of an outline file as ReadAllOutlineLines does
+// (outlinelines.h); a failure stops at the Outline stage, entryIndex the
+// line of a line too long or not code page 932, and entries is then empty.
 ExportResult ReadExportOutline(const QString& outlinePath, QStringList& entries);
 
 // Writes the export of these entries, whose sections lie in folder, into an
-// open device: each section (under its heading, for markdown) followed by CR
-// LF. A damaged section is written as the bytes that are there (in UTF-8, a
-// U+FFFD for each byte that is not code page 932) and listed in
-// damagedSections. Stops at the first entry whose section is missing or
-// unreadable, has a name that may not name a section file (the empty line
-// among them), or holds a character that the encoding cannot hold, and at a
-// failed write (Target stage); the sections before the stop have been
-// written. options.append is not looked at.
+// open device: the bytes of the writer for options (MakeExportWriter), or of
+// the writer given. A damaged section is written as the bytes that are
+// there (in UTF-8, a U+FFFD for each byte that is not code page 932) and
+// listed in damagedSections. Stops at the first entry whose section is
+// missing or unreadable, has a name that may not name a section file (the
+// empty line among them), or holds a character that the format cannot hold,
+// and at a failed write (Target stage); the sections before the stop have
+// been written, the writer's end not. options.append is not looked at.
 ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folder, QIODevice& out,
                          const ExportOptions& options);
+ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folder, QIODevice& out,
+                         const ExportOptions& options, ExportWriter& writer);
 
 // Writes the export of these entries into the target file. No entries: the
 // target is neither created nor touched. Appending opens the target once and

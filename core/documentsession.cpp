@@ -18,10 +18,6 @@ namespace {
 
 const QString kKeptInEditor = QStringLiteral("書いた文章は編集欄に残っています。");
 
-// Far beyond any section the program writes (a record and what an older,
-// longer one left behind), and small enough to hold in memory.
-constexpr qint64 kMaxCarriedBytes = 64 << 20;
-
 bool sameFolder(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
@@ -224,7 +220,7 @@ void DocumentSession::carrySections(const QString& fromFolder, const QString& to
     // A section is carried as the plain file it is; a link could lead
     // anywhere on the machine and is left behind, with a word about it.
     QByteArray bytes;
-    const FileStatus read = readPlainFile(from.filePath(entry), kMaxCarriedBytes, bytes, Links::Refuse);
+    const FileStatus read = readPlainFile(from.filePath(entry), kMaxSectionFileBytes, bytes, Links::Refuse);
     if (read.failure == FileFailure::Missing) continue;  // a section never written has nothing to carry
     if (!read.ok()) {
       failed << read.message();
@@ -233,7 +229,7 @@ void DocumentSession::carrySections(const QString& fromFolder, const QString& to
     const QString target = to.filePath(entry);
     if (QFileInfo::exists(target)) {
       QByteArray existing;
-      if (readPlainFile(target, kMaxCarriedBytes, existing, Links::Refuse).ok() && existing == bytes) continue;
+      if (readPlainFile(target, kMaxSectionFileBytes, existing, Links::Refuse).ok() && existing == bytes) continue;
       if (!prompts_.ask(QStringLiteral("保存先のフォルダには「%1」の本文ファイルがすでにあります。"
                                        "元のフォルダの本文で上書きしますか？")
                             .arg(entry),

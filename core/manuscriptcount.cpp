@@ -1,15 +1,17 @@
 #include "manuscriptcount.h"
 
+#include "backgroundjob.h"
 #include "cp932.h"
 #include "sectionfile.h"
 
 #include <QChar>
+#include <QFuture>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -415,13 +417,25 @@ bool CountSectionFiles(const QStringList& entries, const DocumentFolder& folder,
   // as it computes: a thread per core (up to four) halves the time on two
   // cores, and the system still gives the user interface's thread its turns
   // (typing while a document is counted stays within a few milliseconds).
-  if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  if (threads <= 0) threads = std::clamp(QThread::idealThreadCount(), 1, 4);
   const qsizetype helpers = std::min<qsizetype>(threads - 1, n / kBlock);
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<size_t>(std::max<qsizetype>(helpers, 0)));
-  for (qsizetype t = 0; t < helpers; ++t) pool.emplace_back(work);
+  // The helpers come from Qt's pool, beside this thread. One that has not
+  // started when the blocks are all taken (a busy pool, or this count itself
+  // on a pool thread) is run here by the wait and finds nothing left to do:
+  // a busy pool costs speed, never the count.
+  std::atomic<int> helpersDone{0};
+  QList<QFuture<void>> pool;
+  pool.reserve(std::max<qsizetype>(helpers, 0));
+  for (qsizetype t = 0; t < helpers; ++t)
+    pool << StartOnPool([&] {
+      work();
+      helpersDone.fetch_add(1, std::memory_order_release);
+    });
   work();
-  for (std::thread& t : pool) t.join();
+  for (QFuture<void>& helper : pool) helper.waitForFinished();
+  // What the helpers wrote is seen from here on, also by ThreadSanitizer,
+  // which does not see the pool's hand-over in a Qt built without it.
+  (void)helpersDone.load(std::memory_order_acquire);
   if (stopped.load()) return false;
   if (unreadable)
     for (qsizetype i = 0; i < n; ++i)

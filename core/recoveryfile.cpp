@@ -33,7 +33,7 @@ std::optional<RecoveryCopy> ReadRecoveryFile(const QString& path) {
   QByteArray bytes;
   // A copy holds one section of at most 64 KiB of code page 932, a few times
   // that as JSON.
-  if (!readPlainFile(path, 16 << 20, bytes, Links::Refuse).ok()) return std::nullopt;
+  if (!readPlainFile(path, kMaxOwnFileBytes, bytes, Links::Refuse).ok()) return std::nullopt;
   const QJsonDocument json = QJsonDocument::fromJson(bytes);
   if (!json.isObject()) return std::nullopt;
   const QJsonObject object = json.object();

@@ -24,10 +24,6 @@
 
 namespace {
 
-// Far beyond any section file, and small enough to hold in memory.
-constexpr qint64 kMaxKeptBytes = 64 << 20;
-constexpr qint64 kMaxIndexBytes = 16 << 20;
-
 const QString kIndexName = QStringLiteral("index.json");
 
 // The files a store writes besides its index: "<n>.old" and "<n>.new".
@@ -62,33 +58,6 @@ bool processRunning(qint64 pid) {
 #endif
 }
 
-// Writes exactly these bytes as the section's file, as the section writer
-// does: the name checked first, the file replaced whole, a link at its name
-// replaced itself and never followed.
-FileStatus writeSection(const QString& entryText, QByteArrayView bytes, const DocumentFolder& folder,
-                        const WholeFileWriter& write) {
-  const SectionNameCheck name = checkSectionName(entryText, folder.outlineFileName);
-  if (!name.ok()) return FileStatus::fail(FileFailure::InvalidName, entryText, name.message());
-  const QString path = folder.filePath(entryText);
-  FileStatus written = write ? write(path, bytes) : replaceFileAtomically(path, bytes);
-  if (!written.ok()) written.name = entryText;  // named as the user knows it
-  return written;
-}
-
-// Puts a file back as it was: its bytes, or no file at all.
-FileStatus putBack(const QString& entryText, bool existed, const QByteArray& bytes, const DocumentFolder& folder,
-                   const WholeFileWriter& write) {
-  if (!existed) return DeleteSectionFile(entryText, folder);
-  return writeSection(entryText, bytes, folder, write);
-}
-
-// The whole file, or nothing (existed false) when there is none.
-FileStatus currentBytes(const QString& path, QByteArray& bytes, bool& existed) {
-  const FileStatus read = readPlainFile(path, kMaxKeptBytes, bytes, Links::Refuse);
-  existed = read.failure != FileFailure::Missing;
-  return existed ? read : FileStatus::success();
-}
-
 struct KeptSection {
   QString entry;
   bool existed = true;
@@ -111,7 +80,7 @@ Loaded loadStore(const QString& store, bool withBytes, KeptIndex& index) {
   if (!listPlainFiles(store, names) || !names.contains(kIndexName)) return Loaded::Missing;
   const QDir dir(store);
   QByteArray bytes;
-  if (!readPlainFile(dir.filePath(kIndexName), kMaxIndexBytes, bytes, Links::Refuse).ok()) return Loaded::Damaged;
+  if (!readPlainFile(dir.filePath(kIndexName), kMaxOwnFileBytes, bytes, Links::Refuse).ok()) return Loaded::Damaged;
   const QJsonDocument json = QJsonDocument::fromJson(bytes);
   const QJsonValue outline = json.object().value(QStringLiteral("outline"));
   const QJsonValue sections = json.object().value(QStringLiteral("sections"));
@@ -129,8 +98,8 @@ Loaded loadStore(const QString& store, bool withBytes, KeptIndex& index) {
     if (!isValidSectionName(k.entry, index.outlineFileName) || seen.contains(k.entry) || !isKeptFileName(k.before) ||
         !isKeptFileName(k.after) || !names.contains(k.before) || !names.contains(k.after))
       return Loaded::Damaged;
-    if (withBytes && (!readPlainFile(dir.filePath(k.before), kMaxKeptBytes, k.beforeBytes, Links::Refuse).ok() ||
-                      !readPlainFile(dir.filePath(k.after), kMaxKeptBytes, k.afterBytes, Links::Refuse).ok()))
+    if (withBytes && (!readPlainFile(dir.filePath(k.before), kMaxSectionFileBytes, k.beforeBytes, Links::Refuse).ok() ||
+                      !readPlainFile(dir.filePath(k.after), kMaxSectionFileBytes, k.afterBytes, Links::Refuse).ok()))
       return Loaded::Damaged;
     seen.insert(k.entry);
     index.sections.append(std::move(k));
@@ -139,72 +108,6 @@ Loaded loadStore(const QString& store, bool withBytes, KeptIndex& index) {
 }
 
 }  // namespace
-
-ReplaceOutcome ApplyReplacePlan(const ReplacePlan& plan, const DocumentFolder& folder, ReplaceUndo& undo,
-                                const WholeFileWriter& write) {
-  ReplaceOutcome outcome;
-  if (!plan.ok()) {
-    outcome.failures = plan.failures;
-    return outcome;
-  }
-  for (const SectionChange& change : plan.changes) {
-    QByteArray now;
-    bool exists = false;
-    const FileStatus read = currentBytes(folder.filePath(change.entryText), now, exists);
-    if (!read.ok())
-      outcome.failures.append({HeadingOf(change.entryText), read.message()});
-    else if (exists != change.existed || now != change.oldBytes)
-      outcome.failures.append(
-          {HeadingOf(change.entryText),
-           QStringLiteral("置換の準備をした後に、ファイルが変更されました。もう一度置換してください。")});
-  }
-  if (!outcome.failures.isEmpty()) return outcome;
-  if (const FileStatus kept = undo.keep(plan.changes, folder.outlineFileName); !kept.ok()) {
-    outcome.failures.append(
-        {QString(),
-         QStringLiteral("元に戻すための控えを保存できないため、置換しませんでした。\n%1").arg(kept.message())});
-    return outcome;
-  }
-  for (qsizetype i = 0; i < plan.changes.size(); ++i) {
-    const SectionChange& change = plan.changes[i];
-    // The very bytes that were checked and kept, so that an undo finds them.
-    const FileStatus written = writeSection(change.entryText, change.newBytes, folder, write);
-    if (written.ok()) continue;
-    // All or nothing: what was written already goes back.
-    outcome.failures.append({HeadingOf(change.entryText), written.message()});
-    for (qsizetype j = 0; j < i; ++j) {
-      const SectionChange& done = plan.changes[j];
-      if (const FileStatus back = putBack(done.entryText, done.existed, done.oldBytes, folder, write); !back.ok()) {
-        outcome.failures.append({HeadingOf(done.entryText), back.message()});
-        outcome.changedSections << done.entryText;
-      }
-    }
-    // The store is the only other copy of what a file that could not be put
-    // back held: it goes only when every one was.
-    outcome.undoKept = !outcome.changedSections.isEmpty();
-    if (!outcome.undoKept) undo.discard();
-    return outcome;
-  }
-  for (const SectionChange& change : plan.changes) outcome.changedSections << change.entryText;
-  outcome.done = true;
-  outcome.undoKept = !plan.changes.isEmpty();
-  return outcome;
-}
-
-QString ReplaceOutcomeMessage(const ReplaceOutcome& outcome) {
-  QStringList lines;
-  if (outcome.changedSections.isEmpty()) {
-    lines << QStringLiteral("置換できませんでした。ファイルは元のままです。");
-  } else {
-    lines << QStringLiteral("置換の途中で失敗しました。次の見出しは置換後の文のままです。");
-    for (const QString& entry : outcome.changedSections) lines << QStringLiteral("・%1").arg(HeadingOf(entry));
-    if (outcome.undoKept) lines << QStringLiteral("「置換を元に戻す」で元に戻せます。");
-    lines << QString();
-  }
-  for (const ReplaceFailure& f : outcome.failures)
-    lines << (f.heading.isEmpty() ? f.reason : QStringLiteral("・%1：%2").arg(f.heading, f.reason));
-  return lines.join(u'\n');
-}
 
 QString ReplaceUndo::defaultBase() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -314,17 +217,19 @@ ReplaceUndo::Result ReplaceUndo::undo(const DocumentFolder& folder, const QStrin
   QList<const KeptSection*> toRestore;
   for (const KeptSection& k : index.sections) {
     QByteArray now;
-    bool exists = false;
-    const FileStatus read = currentBytes(folder.filePath(k.entry), now, exists);
-    if (read.ok() && exists && now == k.afterBytes)
+    const FileStatus read = ReadSectionFileBytes(k.entry, now, folder);
+    const bool exists = read.failure != FileFailure::Missing;
+    if (read.ok() && now == k.afterBytes)
       toRestore << &k;
-    else if (!read.ok() || exists != k.existed || (exists && now != k.beforeBytes))
+    else if ((!read.ok() && exists) || exists != k.existed || (exists && now != k.beforeBytes))
       result.changedHeadings << HeadingOf(k.entry);
   }
   if (!result.changedHeadings.isEmpty()) return result;
   QStringList headings, reasons;
   for (const KeptSection* k : toRestore) {
-    if (const FileStatus s = putBack(k->entry, k->existed, k->beforeBytes, folder, {}); !s.ok()) {
+    const FileStatus s =
+        k->existed ? WriteSectionFileBytes(k->entry, k->beforeBytes, folder) : DeleteSectionFile(k->entry, folder);
+    if (!s.ok()) {
       result.replacedSections << k->entry;
       headings << HeadingOf(k->entry);
       reasons << s.message();

@@ -1,49 +1,13 @@
 #pragma once
 
 #include "documentfolder.h"
-#include "documentsearch.h"
 #include "filestatus.h"
+#include "replaceplan.h"
 
-#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
-
-class ReplaceUndo;
-
-struct ReplaceOutcome {
-  bool done = false;
-  QList<ReplaceFailure> failures;  // when not done
-  // Entry texts whose files hold the replaced text: every changed section
-  // when done; after a write that failed midway, those that could not be put
-  // back (none when every one was).
-  QStringList changedSections;
-  // Whether the undo store holds this replacement, so that 置換を元に戻す can
-  // restore changedSections: when done, and when a file could not be put back.
-  bool undoKept = false;
-};
-
-// The message for an outcome that is not done: that nothing changed, or,
-// after a write failed midway and a file could not be put back, which
-// headings hold the replaced text and that 置換を元に戻す restores them; then
-// each failure, by heading.
-QString ReplaceOutcomeMessage(const ReplaceOutcome& outcome);
-
-// Writes a whole file in place of the old one. Empty: replaceFileAtomically,
-// the writer of every section. Tests pass one that fails.
-using WholeFileWriter = std::function<FileStatus(const QString& path, QByteArrayView bytes)>;
-
-// Carries out a plan that is ok(), all or nothing: every file must still hold
-// the bytes it was planned from, and the previous and new bytes must be kept
-// in undo, before the first file is written. Then each file is replaced by
-// exactly the new bytes that were checked and kept. A write that fails midway
-// puts back the files already written; a file that cannot be put back keeps
-// the undo store, and the outcome names it.
-ReplaceOutcome ApplyReplacePlan(const ReplacePlan& plan, const DocumentFolder& folder, ReplaceUndo& undo,
-                                const WholeFileWriter& write = {});
 
 // The last replacement of one document in one running copy of the program,
 // kept so that it can be undone as one step: every changed file's bytes

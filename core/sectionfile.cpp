@@ -128,3 +128,16 @@ FileStatus DeleteSectionFile(const QString& entryText, const DocumentFolder& whe
   if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
   return named(deleteExactlyOneFile(where.filePath(entryText)), entryText);
 }
+
+FileStatus ReadSectionFileBytes(const QString& entryText, QByteArray& bytes, const DocumentFolder& where) {
+  bytes.clear();
+  if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
+  return named(readPlainFile(where.filePath(entryText), kMaxSectionFileBytes, bytes, Links::Refuse), entryText);
+}
+
+FileStatus WriteSectionFileBytes(const QString& entryText, QByteArrayView bytes, const DocumentFolder& where,
+                                 const WholeFileWriter& write) {
+  if (FileStatus s = checkName(entryText, where); !s.ok()) return s;
+  const QString path = where.filePath(entryText);
+  return named(write ? write(path, bytes) : replaceFileAtomically(path, bytes), entryText);
+}

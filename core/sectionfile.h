@@ -3,7 +3,11 @@
 #include "documentfolder.h"
 #include "filestatus.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // One section: the body text of an entry. Its file holds a 2-byte
 // little-endian byte count, then that many bytes of code page 932 text; any
@@ -54,3 +58,20 @@ FileStatus DeleteSectionFile(const QString& entryText, const DocumentFolder& whe
 // file's bytes (empty when there is none). Fails like WriteSectionFile.
 FileStatus BuildSectionBytes(const QString& entryText, const QString& text, const QByteArray& oldBytes,
                              QByteArray& out);
+
+// The section's whole file, the bytes behind the record included, for a
+// caller that rebuilds or compares the file as a whole. A link is refused
+// (NotAFile), never followed; a missing file fails (Missing). A file of
+// kMaxSectionFileBytes (fileio.h) or more gives its first that many bytes:
+// a caller that writes it back must refuse one of that size.
+FileStatus ReadSectionFileBytes(const QString& entryText, QByteArray& bytes, const DocumentFolder& where = {});
+
+// Writes a whole file in place of the old one. Empty: replaceFileAtomically,
+// the writer of every section. Tests pass one that fails.
+using WholeFileWriter = std::function<FileStatus(const QString& path, QByteArrayView bytes)>;
+
+// Writes exactly these bytes as the section's file, replaced whole as every
+// section write replaces it: a link at its name is replaced itself, never
+// followed.
+FileStatus WriteSectionFileBytes(const QString& entryText, QByteArrayView bytes, const DocumentFolder& where = {},
+                                 const WholeFileWriter& write = {});

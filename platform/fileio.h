@@ -25,12 +25,28 @@ enum class Links { Follow, Refuse };
 // Missing when nothing stands there, ReadFailed otherwise.
 FileStatus readPlainFile(const QString& path, qint64 maxBytes, QByteArray& out, Links links);
 
+// The limits of the reads that take a whole file into memory: far beyond
+// anything the program writes, and small enough to hold.
+// A section file with whatever an older, longer record left behind it.
+inline constexpr qint64 kMaxSectionFileBytes = 64 << 20;
+// A file the program keeps for itself (the recovery copy, the index of the
+// replace undo store): a few times the largest section, as JSON.
+inline constexpr qint64 kMaxOwnFileBytes = 16 << 20;
+
 // The size of the plain file that stands under this very name, a link not
 // followed; -1 when there is none (nothing, a link, a folder, a pipe).
 qint64 plainFileSize(const QString& path);
 
+// Whether replaceFileAtomically may replace the file of that name: when
+// nothing stands there, or a plain file (a link followed) that the user may
+// write and whose permission bits let someone write it. The bits count as
+// well as the right to write, since the administrator may write anything, but
+// a file made read-only should stay untouched. Fails as NotAFile or ReadOnly,
+// named by the path; whether the folder takes a new file is not asked.
+FileStatus checkWritable(const QString& path);
+
 // Replaces (or creates) the file with exactly these bytes. Fails without
-// touching the file when it is read-only or not a plain file.
+// touching the file where checkWritable fails.
 FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes);
 
 // Creates an empty file unless a file of that name exists; an existing file is

@@ -33,17 +33,18 @@ qint64 plainFileSize(const QString& path) {
   return info.isSymLink() || !info.isFile() ? -1 : info.size();
 }
 
-FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
+FileStatus checkWritable(const QString& path) {
   const QFileInfo info(path);
-  if (info.exists()) {
-    if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
-    // The replacement would succeed on a read-only file in a writable folder;
-    // the write bits count as well as the right to write, since the
-    // administrator may write anything, but a file made read-only should
-    // stay untouched.
-    const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (!info.isWritable() || !(info.permissions() & anyWrite)) return FileStatus::fail(FileFailure::ReadOnly, path);
-  }
+  if (!info.exists()) return FileStatus::success();
+  if (!info.isFile()) return FileStatus::fail(FileFailure::NotAFile, path);
+  // A replacement would succeed on a read-only file in a writable folder.
+  const auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  if (!info.isWritable() || !(info.permissions() & anyWrite)) return FileStatus::fail(FileFailure::ReadOnly, path);
+  return FileStatus::success();
+}
+
+FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
+  if (FileStatus writable = checkWritable(path); !writable.ok()) return writable;
   QSaveFile file(path);
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly)) return FileStatus::fail(FileFailure::WriteFailed, path, file.errorString());

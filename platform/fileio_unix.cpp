@@ -119,22 +119,36 @@ qint64 plainFileSize(const QString& path) {
   return st.st_size;
 }
 
+namespace {
+
+// checkWritable on the native name, with what stat found there (exists false
+// when nothing stands there). One stat and one access() look at what stands
+// there (following a link, as QFileInfo does), where QFileInfo's questions
+// cost a dozen calls; a section is written at every switch.
+FileStatus checkWritableAt(const QByteArray& native, const QString& path, struct stat& st, bool& exists) {
+  exists = ::stat(native.constData(), &st) == 0;
+  if (!exists) return FileStatus::success();
+  if (!S_ISREG(st.st_mode)) return FileStatus::fail(FileFailure::NotAFile, path);
+  // A replacement would succeed on a read-only file in a writable folder.
+  if (::access(native.constData(), W_OK) != 0 || !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+    return FileStatus::fail(FileFailure::ReadOnly, path);
+  return FileStatus::success();
+}
+
+}  // namespace
+
+FileStatus checkWritable(const QString& path) {
+  struct stat st;
+  bool exists = false;
+  return checkWritableAt(QFile::encodeName(path), path, st, exists);
+}
+
 FileStatus replaceFileAtomically(const QString& path, QByteArrayView bytes) {
   const QFileInfo info(path);
-  // One stat and one access() look at what stands there (following a link,
-  // as QFileInfo does), where QFileInfo's questions cost a dozen calls; a
-  // section is written at every switch.
   const QByteArray target = QFile::encodeName(path);
   struct stat old;
-  const bool exists = ::stat(target.constData(), &old) == 0;
-  if (exists) {
-    if (!S_ISREG(old.st_mode)) return FileStatus::fail(FileFailure::NotAFile, path);
-    // The replacement would succeed on a read-only file in a writable folder;
-    // the write bits are checked too, since the administrator may write
-    // anything, but a file without write permission should stay untouched.
-    if (::access(target.constData(), W_OK) != 0 || !(old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-      return FileStatus::fail(FileFailure::ReadOnly, path);
-  }
+  bool exists = false;
+  if (FileStatus writable = checkWritableAt(target, path, old, exists); !writable.ok()) return writable;
   // A short temporary name of its own in the same folder: a name derived from
   // the target could exceed the 255-byte limit for long section names. The
   // file is created with 0666, so that the kernel applies the umask (or the

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <variant>
 
 // The command line of the program's command-line tools, split into options
@@ -69,4 +71,37 @@ inline std::variant<CommandLine, QString> splitCommandLine(const QStringList& ar
     line.options.append({name, value});
   }
   return line;
+}
+
+// Text on a stream in UTF-8, as the tools write all they say.
+inline void printText(std::FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+// One line on standard error, after the program's name: "program: line".
+inline void printLine(const char* program, const QString& line) {
+  printText(stderr, QStringLiteral("%1: %2\n").arg(QString::fromUtf8(program), line));
+}
+
+// A wrong command line: "program: problem" and the usage on standard error;
+// the exit status 2.
+inline int reportUsageError(const char* program, const char* usage, const QString& problem) {
+  printLine(program, problem);
+  std::fputs(usage, stderr);
+  return 2;
+}
+
+// The usage for --help, the version for --version, on standard output, with
+// the exit status 0; nothing when the line asked for neither.
+inline std::optional<int> answerHelpOrVersion(const CommandLine& line, const char* program, const char* usage) {
+  if (line.help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("%s %s\n", program, CARNEA_DISPLAY_VERSION);
+    return 0;
+  }
+  return std::nullopt;
 }

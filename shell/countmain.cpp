@@ -6,11 +6,11 @@
 // standard error).
 
 #include "commandline.h"
-#include "documentexport.h"
+#include "countoptions.h"
+#include "documentfolder.h"
 #include "entrytext.h"
-#include "fileio.h"
 #include "manuscriptcount.h"
-#include "outlinefile.h"
+#include "outlinelines.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -48,27 +48,17 @@ const char kUsage[] =
     "Exit status: 0 success, 1 the outline or a section could not be read (one line\n"
     "on standard error), 2 usage error\n";
 
-// The outline file is read within the export's bounds: any number of lines,
-// none longer than a section's name may be.
-constexpr qint64 kMaxOutlineBytes = kMaxExportOutlineBytes;
-constexpr qsizetype kMaxLineBytes = kMaxExportLineBytes;
-
-void print(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
+constexpr char kProgram[] = "carnea-count";
 
 int usageError(const QString& problem) {
-  print(stderr, QStringLiteral("carnea-count: %1\n").arg(problem));
-  std::fputs(kUsage, stderr);
-  return 2;
+  return reportUsageError(kProgram, kUsage, problem);
 }
 
 // The sentences of a message on one line, for a script to take as it is.
 int failed(const QString& message) {
   QString line = message;
   line.remove(u'\r').remove(u'\n');
-  print(stderr, QStringLiteral("carnea-count: %1\n").arg(line));
+  printLine(kProgram, line);
   return 1;
 }
 
@@ -78,16 +68,6 @@ struct Arguments {
   QString outline;
 };
 
-std::optional<int> gridSide(QStringView text) {
-  bool ok = false;
-  const int value = text.toInt(&ok);
-  // Digits only: toInt would also take a sign or spaces.
-  for (QChar c : text)
-    if (c < u'0' || c > u'9') return std::nullopt;
-  if (!ok || value < ManuscriptOptions::kMinGrid || value > ManuscriptOptions::kMaxGrid) return std::nullopt;
-  return value;
-}
-
 // The command line, or the exit status when it ends the program here.
 std::variant<Arguments, int> parse(const QStringList& args) {
   Arguments parsed;
@@ -95,41 +75,35 @@ std::variant<Arguments, int> parse(const QStringList& args) {
       splitCommandLine(args, {u"--json"}, {u"--grid", u"--kinsoku", u"--hang", u"--halfwidth"});
   if (const QString* error = std::get_if<QString>(&split)) return usageError(*error);
   const CommandLine& line = std::get<CommandLine>(split);
-  if (line.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (line.version) {
-    std::fputs("carnea-count " CARNEA_DISPLAY_VERSION "\n", stdout);
-    return 0;
-  }
+  if (const std::optional<int> answered = answerHelpOrVersion(line, kProgram, kUsage)) return *answered;
   for (const auto& [name, value] : line.options) {
     if (name == u"--json") {
       parsed.json = true;
       continue;
     }
+    // The values are taken in any letter case.
     const QString v = value.toLower();
     if (name == u"--grid") {
-      const qsizetype x = v.indexOf(u'x');
-      const std::optional<int> columns = x > 0 ? gridSide(QStringView(v).left(x)) : std::nullopt;
-      const std::optional<int> rows = x > 0 ? gridSide(QStringView(v).mid(x + 1)) : std::nullopt;
-      if (!columns || !rows)
+      const std::optional<ManuscriptGrid> grid = ParseGrid(v);
+      if (!grid)
         return usageError(
             QStringLiteral("--grid は「列x行」で、それぞれ 1～1000 です（「%1」は使えません）。").arg(value));
-      parsed.options.columns = *columns;
-      parsed.options.rows = *rows;
+      parsed.options.columns = grid->columns;
+      parsed.options.rows = grid->rows;
     } else if (name == u"--kinsoku") {
-      if (v != u"weak" && v != u"strong")
+      const std::optional<ManuscriptOptions::Kinsoku> kinsoku = ParseKinsoku(v);
+      if (!kinsoku)
         return usageError(QStringLiteral("--kinsoku は weak か strong です（「%1」は使えません）。").arg(value));
-      parsed.options.kinsoku = v == u"strong" ? ManuscriptOptions::Kinsoku::Strong : ManuscriptOptions::Kinsoku::Weak;
+      parsed.options.kinsoku = *kinsoku;
     } else if (name == u"--hang") {
-      if (v != u"0" && v != u"1" && v != u"2")
-        return usageError(QStringLiteral("--hang は 0、1、2 のどれかです（「%1」は使えません）。").arg(value));
-      parsed.options.hang = v.toInt();
+      const std::optional<int> hang = ParseHang(v);
+      if (!hang) return usageError(QStringLiteral("--hang は 0、1、2 のどれかです（「%1」は使えません）。").arg(value));
+      parsed.options.hang = *hang;
     } else {
-      if (v != u"one" && v != u"pair")
+      const std::optional<ManuscriptOptions::HalfWidth> halfwidth = ParseHalfWidth(v);
+      if (!halfwidth)
         return usageError(QStringLiteral("--halfwidth は one か pair です（「%1」は使えません）。").arg(value));
-      parsed.options.halfwidth = v == u"pair" ? ManuscriptOptions::HalfWidth::Pair : ManuscriptOptions::HalfWidth::One;
+      parsed.options.halfwidth = *halfwidth;
     }
   }
   const QStringList& positional = line.positional;
@@ -197,15 +171,13 @@ void printPlain(const QList<Entry>& entries, const ManuscriptCount& total, const
   if (options.columns != 20 || options.rows != 20)
     out += QStringLiteral("\t400字詰め換算 %1枚").arg(number(s.sheets400));
   out += u'\n';
-  print(stdout, out);
+  printText(stdout, out);
 }
 
 void printJson(const QList<Entry>& entries, const ManuscriptCount& total, const ManuscriptOptions& options) {
-  QString out =
-      QStringLiteral("{\"grid\":[%1,%2],\"kinsoku\":\"%3\",\"hang\":%4,\"halfwidth\":\"%5\",\"entries\":[")
-          .arg(number(options.columns), number(options.rows),
-               options.kinsoku == ManuscriptOptions::Kinsoku::Strong ? u"strong" : u"weak", number(options.hang),
-               options.halfwidth == ManuscriptOptions::HalfWidth::Pair ? u"pair" : u"one");
+  QString out = QStringLiteral("{\"grid\":[%1,%2],\"kinsoku\":\"%3\",\"hang\":%4,\"halfwidth\":\"%5\",\"entries\":[")
+                    .arg(number(options.columns), number(options.rows), KinsokuName(options.kinsoku),
+                         number(options.hang), HalfWidthName(options.halfwidth));
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     if (i > 0) out += u',';
@@ -219,7 +191,7 @@ void printJson(const QList<Entry>& entries, const ManuscriptCount& total, const 
              "\"sheets_to_submit\":%6}}\n")
              .arg(number(total.chars), number(total.charsAll), number(total.lines), number(s.sheets),
                   number(s.restLines), number(s.sheetsToSubmit));
-  print(stdout, out);
+  printText(stdout, out);
 }
 
 }  // namespace
@@ -233,20 +205,11 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&parsed)) return *status;
   const Arguments& args = std::get<Arguments>(parsed);
 
-  // The outline, read as the export reads it: a file the user names may be a
-  // link; a line that is not code page 932 cannot name a section.
-  QByteArray bytes;
-  FileStatus read = readPlainFile(args.outline, kMaxOutlineBytes + 1, bytes, Links::Follow);
-  if (read.ok() && bytes.size() > kMaxOutlineBytes) {
-    read = FileStatus::fail(FileFailure::TooLong, args.outline);
-    read.amount = kMaxOutlineBytes;
-  }
-  QStringList texts;
-  if (read.ok()) read = ParseAllOutlineLines(bytes, kMaxLineBytes, texts);
-  if (!read.ok()) {
-    read.name = args.outline;
-    return failed(QStringLiteral("目次ファイル「%1」を読み込めません。%2").arg(args.outline, read.message()));
-  }
+  // The outline, read as the export reads it.
+  const OutlineLines outline = ReadAllOutlineLines(args.outline);
+  if (!outline.ok())
+    return failed(QStringLiteral("目次ファイル「%1」を読み込めません。%2").arg(args.outline, outline.status.message()));
+  const QStringList& texts = outline.entries;
 
   const DocumentFolder folder = DocumentFolder::ofOutlineFile(args.outline);
   QList<Entry> entries;

@@ -62,15 +62,10 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 success, 1 the export stopped (one line on standard error), 2 usage error\n";
 
-void print(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
+constexpr char kProgram[] = "carnea-export";
 
 int usageError(const QString& problem) {
-  print(stderr, QStringLiteral("carnea-export: %1\n").arg(problem));
-  std::fputs(kUsage, stderr);
-  return 2;
+  return reportUsageError(kProgram, kUsage, problem);
 }
 
 int stopped(const QString& message) {
@@ -82,14 +77,13 @@ int stopped(const QString& message) {
     if (!line.isEmpty() && !line.endsWith(u'。') && !line.endsWith(u'）') && !part.startsWith(u'（')) line += u' ';
     line += part;
   }
-  print(stderr, QStringLiteral("carnea-export: %1\n").arg(line));
+  printLine(kProgram, line);
   return 1;
 }
 
 // One line per damaged section; the export itself went on.
 int finished(const ExportResult& result) {
-  for (const QString& warning : result.damageWarnings())
-    print(stderr, QStringLiteral("carnea-export: 警告: %1\n").arg(warning));
+  for (const QString& warning : result.damageWarnings()) printLine(kProgram, QStringLiteral("警告: %1").arg(warning));
   return 0;
 }
 
@@ -106,14 +100,7 @@ std::variant<Arguments, int> parse(const QStringList& args) {
   const std::variant<CommandLine, QString> split = splitCommandLine(args, {u"--append"}, {u"--encoding", u"--format"});
   if (const QString* error = std::get_if<QString>(&split)) return usageError(*error);
   const CommandLine& line = std::get<CommandLine>(split);
-  if (line.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (line.version) {
-    std::fputs("carnea-export " CARNEA_DISPLAY_VERSION "\n", stdout);
-    return 0;
-  }
+  if (const std::optional<int> answered = answerHelpOrVersion(line, kProgram, kUsage)) return *answered;
   for (const auto& [name, value] : line.options) {
     const QString v = value.toLower();
     if (name == u"--append") {
@@ -127,9 +114,9 @@ std::variant<Arguments, int> parse(const QStringList& args) {
         return usageError(QStringLiteral("--encoding は cp932 か utf-8 です（「%1」は使えません）。").arg(value));
     } else {
       if (v == u"text")
-        parsed.options.markdown = false;
+        parsed.options.format = ExportOptions::Format::PlainText;
       else if (v == u"markdown")
-        parsed.options.markdown = true;
+        parsed.options.format = ExportOptions::Format::Markdown;
       else
         return usageError(QStringLiteral("--format は text か markdown です（「%1」は使えません）。").arg(value));
     }

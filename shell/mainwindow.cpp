@@ -85,7 +85,7 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
     auto* key = new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), area);
     key->setContext(Qt::WidgetWithChildrenShortcut);
     connect(key, &QShortcut::activated, this, [this, forward] {
-      if (!find_ || find_->txtFind->text().isEmpty()) return showFindWindow();
+      if (!find_ || find_->pattern().isEmpty()) return showFindWindow();
       txtMain->commitComposition();
       forward ? find_->findNext() : find_->findPrevious();
     });

@@ -18,7 +18,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -101,10 +100,11 @@ public:
   }
 };
 
-// A count of the whole document, made on a thread of its own.
+// A count of the whole document, made off the interface thread.
 struct StatisticsWindow::Result {
   QList<StatisticsModel::Row> rows;
   QStringList unreadable;  // entries whose section could not be read; counted as empty
+  bool complete = false;   // not stopped half-way
 };
 
 StatisticsWindow::StatisticsWindow(frmMokuji& outline, EditorBox& editor, DocumentSession& session, QWidget* parent,
@@ -125,8 +125,7 @@ StatisticsWindow::StatisticsWindow(frmMokuji& outline, EditorBox& editor, Docume
       settingsFile_(settingsFile),
       model_(new StatisticsModel(this)),
       pause_(new QTimer(this)),
-      outlineChanged_(new QTimer(this)),
-      latest_(std::make_shared<std::atomic<quint64>>(0)) {
+      outlineChanged_(new QTimer(this)) {
   setWindowTitle(QStringLiteral("文書の統計"));
   setModal(false);
   // Above the outline window, as every dialog of the program stands; but it
@@ -208,18 +207,7 @@ StatisticsWindow::StatisticsWindow(frmMokuji& outline, EditorBox& editor, Docume
   connect(list, &QAbstractItemModel::modelReset, outlineChanged_, qOverload<>(&QTimer::start));
 }
 
-StatisticsWindow::~StatisticsWindow() {
-  stopThreads();
-}
-
-void StatisticsWindow::stopThreads() {
-  latest_->store(~quint64(0));
-  for (QThread* thread : std::as_const(threads_)) {
-    thread->wait();
-    delete thread;
-  }
-  threads_.clear();
-}
+StatisticsWindow::~StatisticsWindow() = default;
 
 void StatisticsWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -380,7 +368,6 @@ void StatisticsWindow::recountDocument() {
   // A hidden window counts nothing; it counts afresh when it shows.
   if (!isVisible()) return;
   const quint64 generation = ++generation_;
-  latest_->store(generation);
   pending_ = true;
   countedSection_ = session_.CurrentSection;
   showTotal();
@@ -390,33 +377,29 @@ void StatisticsWindow::recountDocument() {
   for (int i = 0; i < outline_.count(); ++i) entries << outline_.textAt(i);
   const DocumentFolder folder = session_.documentFolder();
   const ManuscriptOptions options = options_;
-  std::shared_ptr<std::atomic<quint64>> latest = latest_;
-  QThread* thread = QThread::create([this, generation, latest, entries, folder, options] {
-    auto result = std::make_shared<Result>();
-    QList<ManuscriptCount> counts;
-    QList<int> unreadable;
-    // A newer request makes this one pointless.
-    if (!CountSectionFiles(entries, folder, options, counts, &unreadable,
-                           [&] { return latest->load(std::memory_order_relaxed) != generation; }))
-      return;
-    result->rows.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-      const EntryTextParts parts = ParseEntryText(entries[i]);
-      result->rows << StatisticsModel::Row{entries[i], QString(qMax(0, parts.level), u'\u3000') + parts.name,
-                                           counts[i]};
-    }
-    for (int i : unreadable) result->unreadable << entries[i];
-    // The window waits for this thread before it goes, so it is still there
-    // when the result arrives; a result of an older request is dropped there.
-    QMetaObject::invokeMethod(
-        this, [this, generation, result] { takeResult(generation, result); }, Qt::QueuedConnection);
-  });
-  threads_ << thread;
-  connect(thread, &QThread::finished, this, [this, thread] {
-    threads_.removeOne(thread);
-    thread->deleteLater();
-  });
-  thread->start(QThread::LowPriority);
+  auto result = std::make_shared<Result>();
+  // Starting it supersedes a count still running, which stops between two
+  // blocks of sections, unwaited for; its result never comes.
+  recount_.start(
+      [result, entries, folder, options](BackgroundJob<>::Control& job) {
+        QList<ManuscriptCount> counts;
+        QList<int> unreadable;
+        if (!CountSectionFiles(entries, folder, options, counts, &unreadable,
+                               [&job] { return job.cancel.load(std::memory_order_relaxed); }))
+          return;
+        result->rows.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+          const EntryTextParts parts = ParseEntryText(entries[i]);
+          result->rows << StatisticsModel::Row{entries[i], QString(qMax(0, parts.level), u'\u3000') + parts.name,
+                                               counts[i]};
+        }
+        for (int i : unreadable) result->unreadable << entries[i];
+        result->complete = true;
+      },
+      {},
+      [this, generation, result] {
+        if (result->complete) takeResult(generation, result);
+      });
 }
 
 void StatisticsWindow::takeResult(quint64 generation, const std::shared_ptr<Result>& result) {

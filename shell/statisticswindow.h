@@ -1,12 +1,12 @@
 #pragma once
 
+#include "backgroundjob.h"
 #include "manuscriptcount.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 class DocumentSession;
@@ -17,7 +17,6 @@ class QComboBox;
 class QLabel;
 class QSpinBox;
 class QTableView;
-class QThread;
 class QTimer;
 class StatisticsModel;
 
@@ -27,8 +26,9 @@ class StatisticsModel;
 //
 // The current section is counted from the editor's text, not from its file,
 // within 300 ms after typing pauses. The whole document is read and counted
-// on a thread of its own while the window is shown; a newer request
-// overrides an older one, and the result comes back through the event loop.
+// off the interface thread (a BackgroundJob) while the window is shown; a
+// newer request supersedes an older one, and the result comes back through
+// the event loop.
 // The figures of each section are kept, so typing recounts only the current
 // one. A click on a heading selects it in the outline window as a click
 // there does, which switches sections. The options are kept per user in
@@ -95,7 +95,6 @@ private:
   void showTotal();
   int currentRow() const;
   void headingClicked(int row);
-  void stopThreads();
 
   frmMokuji& outline_;
   EditorBox& editor_;
@@ -114,6 +113,6 @@ private:
   bool showingOptions_ = false;  // the controls are being set from options_
   QString countedSection_;       // CurrentSection when the document was counted
   quint64 generation_ = 0;
-  std::shared_ptr<std::atomic<quint64>> latest_;
-  QList<QThread*> threads_;
+  // Last: it goes first, and with it any count still running.
+  BackgroundJob<> recount_;
 };

@@ -1,5 +1,6 @@
 #include "documentexport.h"
 #include "cp932.h"
+#include "outlinelines.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -107,22 +108,23 @@ TEST_F(PlainTextExport, MarkdownAndUtf8Forms) {
   // first character belongs to the name.
   writeOutline("41 0D 0A 81 63 93 FA 81 63 0D 0A");
   writeSections({{"A", "02 00 93 FA"}, {QStringLiteral("…日…"), "01 00 78"}});
+  using Format = ExportOptions::Format;
   struct Case {
-    bool markdown;
+    Format format;
     ExportOptions::Encoding encoding;
     const char* expected;
   } cases[] = {
-      {false, ExportOptions::Encoding::Cp932, "93 FA 0D 0A 78 0D 0A"},
-      {false, ExportOptions::Encoding::Utf8, "E6 97 A5 0D 0A 78 0D 0A"},
-      {true, ExportOptions::Encoding::Cp932,
+      {Format::PlainText, ExportOptions::Encoding::Cp932, "93 FA 0D 0A 78 0D 0A"},
+      {Format::PlainText, ExportOptions::Encoding::Utf8, "E6 97 A5 0D 0A 78 0D 0A"},
+      {Format::Markdown, ExportOptions::Encoding::Cp932,
        "23 20 41 0D 0A 0D 0A 93 FA 0D 0A  23 23 20 93 FA 81 63 0D 0A 0D 0A 78 0D 0A"},
-      {true, ExportOptions::Encoding::Utf8,
+      {Format::Markdown, ExportOptions::Encoding::Utf8,
        "23 20 41 0D 0A 0D 0A E6 97 A5 0D 0A  23 23 20 E6 97 A5 E2 80 A6 0D 0A 0D 0A 78 0D 0A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     ExportOptions options;
-    options.markdown = c.markdown;
+    options.format = c.format;
     options.encoding = c.encoding;
     options.append = false;
     ASSERT_TRUE(ExportSections(outline, target, options).ok());
@@ -134,6 +136,44 @@ TEST_F(PlainTextExport, MarkdownAndUtf8Forms) {
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(WriteExport(entries, DocumentFolder::ofOutlineFile(outline), buffer, options).ok());
     EXPECT_EQ(toHex(buffer.data()), toHex(fromHex(c.expected)));
+  }
+}
+
+// A format with bytes before and after its sections.
+class FramingWriter : public ExportWriter {
+public:
+  QByteArray begin() override { return "<"; }
+  FileStatus section(const QString&, const QString& text, QByteArray& out) override {
+    out = '[' + text.toLatin1() + ']';
+    return FileStatus::success();
+  }
+  QByteArray end() override { return ">"; }
+};
+
+// The head goes out with the first section, the tail only after the last:
+// a stop leaves what a stop leaves in plain text, and no sections no bytes.
+TEST_F(PlainTextExport, AWritersHeadAndTailFrameTheSectionsWritten) {
+  writeSections({{"A", "03 00 61 62 63"}, {"B", "01 00 78"}});
+  struct Case {
+    const char* what;
+    QStringList entries;
+    const char* written;
+    int sections;
+  } cases[] = {
+      {"every section", {"A", "B"}, "<[abc][x]>", 2},
+      {"a stop at the first section", {"M", "A"}, "", 0},
+      {"a stop at the second section", {"A", "M"}, "<[abc]", 1},
+      {"no entries", {}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FramingWriter writer;
+    const ExportResult result = WriteExport(c.entries, DocumentFolder::ofOutlineFile(outline), buffer, {}, writer);
+    EXPECT_EQ(result.ok(), !c.entries.contains("M"));
+    EXPECT_EQ(result.sectionsWritten, c.sections);
+    EXPECT_EQ(buffer.data(), QByteArray(c.written));
   }
 }
 
@@ -337,7 +377,7 @@ TEST_F(PlainTextExport, TakesAnyNumberOfLinesButBoundsTheFileAndEachLine) {
   // is sparse, so the test writes nothing of it.
   QFile big(outline);
   ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_TRUE(big.resize(kMaxExportOutlineBytes + 1));
+  ASSERT_TRUE(big.resize(OutlineLines::kMaxFileBytes + 1));
   big.close();
   result = ExportSections(outline, target, {});
   EXPECT_EQ(result.stoppedAt, ExportResult::Stage::Outline);

@@ -1,8 +1,11 @@
 #include "replaceundo.h"
 
+#include "documenttest.h"
 #include "fileio.h"
+#include "replaceplan.h"
 #include "sectionfile.h"
 #include "testsupport.h"
+#include "textmatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,21 +29,15 @@ const char* const kCat = "02 00 94 4C";
 const char* const kDog = "02 00 8C A2";
 
 // A document folder with its sections, and a data folder for the stores.
-class ReplaceUndoTest : public ::testing::Test {
+class ReplaceUndoTest : public DocumentTest {
 protected:
-  QTemporaryDir root;
-  DocumentFolder doc;
   QString base;
 
   void SetUp() override {
-    ASSERT_TRUE(QDir(root.path()).mkpath("doc"));
-    doc.folder = root.filePath("doc");
-    doc.outlineFileName = QStringLiteral("novel.cne");
+    DocumentTest::SetUp();
     base = root.filePath("data");
   }
-  void section(const QString& entry, const QString& text) { ASSERT_TRUE(WriteSectionFile(entry, text, doc).ok()); }
   std::string hexOf(const QString& entry) const { return toHex(readFileBytes(doc.filePath(entry))); }
-  QString snapshot() const { return snapshotFolder(doc.folder); }
   ReplaceUndo store(qint64 processId = 100) const { return ReplaceUndo(base, doc, processId); }
   // Replaces every 猫 in the sections by the replacement.
   ReplaceOutcome replace(ReplaceUndo& undo, const QStringList& entries, const QString& replacement = "犬",

@@ -311,6 +311,9 @@ TEST_F(SectionFile, InvalidNamesFailBeforeAnyFileIsTouched) {
     EXPECT_EQ(CopySectionFile(QStringLiteral("ok"), name, true, doc).failure, FileFailure::InvalidName);
     EXPECT_EQ(CopySectionFile(name, QStringLiteral("ok"), true, doc).failure, FileFailure::InvalidName);
     EXPECT_EQ(DeleteSectionFile(name, doc).failure, FileFailure::InvalidName);
+    QByteArray bytes;
+    EXPECT_EQ(ReadSectionFileBytes(name, bytes, doc).failure, FileFailure::InvalidName);
+    EXPECT_EQ(WriteSectionFileBytes(name, fromHex("01 00 78"), doc).failure, FileFailure::InvalidName);
   }
   EXPECT_EQ(snapshotFolder(root.path()), outside);
   const FileStatus status = WriteSectionFile(QStringLiteral("a/b"), QString(), doc);
@@ -329,6 +332,41 @@ TEST_F(SectionFile, FoldersAndReadOnlyFilesFailAndStay) {
   EXPECT_EQ(WriteSectionFile(QStringLiteral("ro"), QStringLiteral("B"), doc).failure, FileFailure::ReadOnly);
   QFile::setPermissions(file("ro"), QFile::ReadOwner | QFile::WriteOwner);
   EXPECT_EQ(toHex(bytesOf("ro")), "01 00 41");
+}
+
+// The whole file, as a replacement reads it to rebuild and compare it and
+// writes it back: every byte behind the record, and never through a link.
+TEST_F(SectionFile, WholeFileBytesTakeTheTailAndNeverFollowALink) {
+  writeFileBytes(file("tail"), fromHex("01 00 41 42 43"));
+  ASSERT_TRUE(QFile::link(sibling + "/x", file("link")));
+  struct Case {
+    const char* entry;
+    FileFailure failure;
+    const char* hex;
+  } cases[] = {
+      {"tail", FileFailure::None, "01 00 41 42 43"},
+      {"link", FileFailure::NotAFile, ""},
+      {"none", FileFailure::Missing, ""},
+  };
+  for (const Case& c : cases) {
+    QByteArray bytes = "stale";
+    const FileStatus read = ReadSectionFileBytes(QString::fromUtf8(c.entry), bytes, doc);
+    EXPECT_EQ(read.failure, c.failure) << c.entry;
+    EXPECT_EQ(toHex(bytes), c.hex) << c.entry;
+    EXPECT_EQ(read.name, read.ok() ? QString() : QString::fromUtf8(c.entry)) << c.entry;  // not the path
+  }
+
+  // The link itself is replaced, by exactly the bytes given.
+  ASSERT_TRUE(WriteSectionFileBytes(QStringLiteral("link"), fromHex("01 00 5A 58"), doc).ok());
+  EXPECT_FALSE(QFileInfo(file("link")).isSymLink());
+  EXPECT_EQ(toHex(bytesOf("link")), "01 00 5A 58");
+  EXPECT_EQ(readFileBytes(sibling + "/x"), "outside");
+
+  const WholeFileWriter failing = [](const QString& path, QByteArrayView) {
+    return FileStatus::fail(FileFailure::WriteFailed, path);
+  };
+  EXPECT_EQ(WriteSectionFileBytes(QStringLiteral("tail"), fromHex("00 00"), doc, failing).name, QStringLiteral("tail"));
+  EXPECT_EQ(toHex(bytesOf("tail")), "01 00 41 42 43");
 }
 
 TEST_F(SectionFile, TheDefaultFolderIsTheWorkingDirectory) {

@@ -1,14 +1,15 @@
-// The matcher over texts that keep duplicate codes, a regular expression
-// whose engine gives up, and the excerpts of the lines that matches are shown
-// with.
+// The matcher: its options and operations, over texts that keep duplicate
+// codes, and with a regular expression whose engine gives up (in the search
+// and the replacement of a document too).
+
+#include "textmatcher.h"
 
 #include "cp932.h"
-#include "documentsearch.h"
+#include "documenttest.h"
+#include "replaceplan.h"
 #include "sectionfile.h"
+#include "sectionsearch.h"
 #include "testsupport.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,75 @@ QString ranges(const QList<TextRange>& found) {
 }
 
 const SearchOptions kPlain{}, kWidth{false, true, false}, kRegex{false, false, true}, kWidthRegex{false, true, true};
+
+TEST(TextMatcher, MatchTable) {
+  const SearchOptions plain{}, cased{true, false, false}, width{false, true, false};
+  const SearchOptions regex{false, false, true}, casedRegex{true, false, true}, widthRegex{true, true, true};
+  struct Case {
+    QString pattern;
+    SearchOptions options;
+    QString text;
+    const char* expected;  // start+length of each match, in the original text
+  } cases[] = {
+      {"abc", plain, "ABC abc", "0+3 4+3"},
+      {"abc", cased, "ABC abc", "4+3"},
+      {"a", plain, "bAa", "1+1 2+1"},  // one unit is searched on its own path
+      {"a", cased, "bAa", "2+1"},
+      {"猫", plain, "猫と猫", "0+1 2+1"},
+      {"ABC", plain, "ＡＢＣ", ""},  // widths differ unless asked
+      {"ABC", width, "x ＡＢＣ abc", "2+3 6+3"},
+      {"ａｂｃ", width, "ABC", "0+3"},
+      {"a b", width, "a　b", "0+3"},
+      {"ｶﾞｷﾞ", width, "カガギ", "1+2"},
+      {"ガ", width, "xｶﾞy", "1+2"},       // two half-width units match one kana
+      {"ｶ", width, "ｶﾞｶ", "2+1"},         // ｶﾞ is ガ, not カ
+      {"パン", width, "ﾊﾟﾝとﾊﾝ", "0+3"},  // semi-voiced
+      {"ヴ", width, "ｳﾞ", "0+2"},
+      {"a+", regex, "cAaAb", "1+3"},
+      {"a+", casedRegex, "cAaAb", "2+1"},
+      {"[Ａ-Ｚ]+", widthRegex, "xYZ ＱＲ", "1+2 4+2"},
+      {"＊", widthRegex, "a*b＊", "1+1 3+1"},  // a full-width symbol stays a literal
+      {"x*", regex, "abc", ""},                // only empty matches: nothing, no endless loop
+      {"^", regex, "abc", ""},
+      {"a*", regex, "baa", "1+2"},                           // empty matches are passed over, real ones found
+      {"※.*", regex, "※一\r\n※二\r※三", "0+2 4+2 7+2"},      // a line ends at CR LF, CR or LF: "." takes no CR
+      {"b", regex, QStringLiteral("a\xDC85") + "b", "2+1"},  // a damaged byte does not stop a regular expression
+      {"", plain, "abc", ""},
+  };
+  for (const Case& c : cases) {
+    const TextMatcher m(c.pattern, c.options);
+    EXPECT_EQ(ranges(m.findAll(c.text)).toStdString(), c.expected)
+        << c.pattern.toStdString() << " in " << c.text.toStdString();
+  }
+}
+
+TEST(TextMatcher, InvalidAndEmptyPatterns) {
+  const TextMatcher broken(QStringLiteral("a(b"), {false, false, true});
+  EXPECT_FALSE(broken.isValid());
+  EXPECT_TRUE(broken.errorMessage().startsWith(QStringLiteral("正規表現が正しくありません")))
+      << broken.errorMessage().toStdString();
+  EXPECT_TRUE(broken.findAll(QStringLiteral("a(b")).isEmpty());
+  EXPECT_FALSE(TextMatcher(QString(), {}).isValid());
+  EXPECT_TRUE(TextMatcher(QString(), {}).errorMessage().isEmpty());
+}
+
+TEST(TextMatcher, NextPreviousAndReplace) {
+  const TextMatcher m(QStringLiteral("ab"), {});
+  const QString text = QStringLiteral("ab ab ab");
+  EXPECT_EQ(m.findNext(text, 1), (TextRange{3, 2}));
+  EXPECT_EQ(m.findNext(text, 7), std::nullopt);
+  EXPECT_EQ(m.findPrevious(text, 5), (TextRange{3, 2}));
+  EXPECT_EQ(m.findPrevious(text, 1), std::nullopt);
+
+  int n = 0;
+  EXPECT_EQ(m.replaceAll(QStringLiteral("xabyAB"), QStringLiteral("-"), &n), QStringLiteral("x-y-"));
+  const TextMatcher notes(QStringLiteral("※.*"), {false, false, true});
+  EXPECT_EQ(notes.replaceAll(QStringLiteral("本文※注\r\n次の行"), QString()), QStringLiteral("本文\r\n次の行"));
+  EXPECT_EQ(n, 2);
+  // Captures, and the widths of the original kept outside the matches.
+  const TextMatcher r(QStringLiteral("(ｶﾞ)(\\d)"), {false, true, true});
+  EXPECT_EQ(r.replaceAll(QStringLiteral("ガ１とｶﾞ2"), QStringLiteral("\\2\\1\\\\")), QStringLiteral("１ガ\\と2ｶﾞ\\"));
+}
 
 // A kept code's selector belongs to the character before it: the text is
 // matched as if it were not there, and a match that takes the character
@@ -155,18 +225,7 @@ TEST(TextMatcher, AnEngineThatGivesUpIsReported) {
   }
 }
 
-class MatcherInDocument : public ::testing::Test {
-protected:
-  QTemporaryDir root;
-  DocumentFolder doc;
-
-  void SetUp() override {
-    ASSERT_TRUE(QDir(root.path()).mkpath("doc"));
-    doc.folder = root.filePath("doc");
-    doc.outlineFileName = QStringLiteral("novel.cne");
-  }
-  void section(const QString& entry, const QString& text) { ASSERT_TRUE(WriteSectionFile(entry, text, doc).ok()); }
-};
+class MatcherInDocument : public DocumentTest {};
 
 // The section the engine gave up on is a failure of its own; the sections
 // around it are searched as ever, and a replacement fails as a whole.
@@ -220,73 +279,6 @@ TEST_F(MatcherInDocument, ReplacingAKeptCodeInASectionFile) {
   ASSERT_TRUE(plan.ok()) << plan.failures.value(0).reason.toStdString();
   ASSERT_EQ(plan.changes.size(), 1);
   EXPECT_EQ(toHex(plan.changes[0].newBytes), toHex(fromHex("04 00 8D 82 8B B4")));
-}
-
-// Each match holds a piece of its line, not all of it: 3,200 matches in a
-// paragraph of 32,000 characters would otherwise hold 204.8 MB.
-TEST(MatchLines, LongLinesAreCutAroundEachMatch) {
-  QString line;
-  for (int i = 0; i < 3200; ++i) line += QStringLiteral("猫") + QString(9, QChar(u'あ' + i % 9));
-  const QString text = QStringLiteral("前の行\r\n") + line + QStringLiteral("\r\n後");
-  const QList<TextRange> found = TextMatcher(QStringLiteral("猫"), kPlain).findAll(text);
-  ASSERT_EQ(found.size(), 3200);
-  const QList<LineMatch> lines = matchLines(text, found);
-  ASSERT_EQ(lines.size(), 3200);
-  qsizetype bytes = 0;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const LineMatch& lm = lines[i];
-    bytes += lm.lineText.size() * qsizetype(sizeof(QChar));
-    ASSERT_EQ(lm.line, 2) << i;
-    ASSERT_EQ(lm.inText, found[i]) << i;
-    ASSERT_EQ(lm.lineText.mid(lm.inLine.start, lm.inLine.length), QStringLiteral("猫")) << i;
-  }
-  EXPECT_LT(bytes, 5'000'000);
-  EXPECT_EQ(lines.first().lineText, QStringLiteral("猫") + line.mid(1, 40) + QStringLiteral("…"));
-  EXPECT_EQ(lines[1].lineText, line.left(51) + QStringLiteral("…"));  // the line's start is near
-  EXPECT_EQ(lines[1].inLine, (TextRange{10, 1}));
-  EXPECT_EQ(lines[5].lineText, QStringLiteral("…") + line.mid(10, 81) + QStringLiteral("…"));
-  EXPECT_EQ(lines[5].inLine, (TextRange{41, 1}));
-  EXPECT_EQ(lines.last().lineText, QStringLiteral("…") + line.right(50));
-}
-
-// A cut never splits a surrogate pair or parts a character from the
-// selector of its kept code: the piece is then a unit shorter.
-TEST(MatchLines, ACutKeepsCharactersWhole) {
-  const QString a39(39, u'あ'), a38(38, u'あ');
-  struct Case {
-    QString text;
-    const char* pattern;
-    QString lineText;
-    TextRange inLine;
-  } cases[] = {
-      {QStringLiteral("😀") + a39 + QStringLiteral("猫"),
-       "猫",
-       QStringLiteral("…") + a39 + QStringLiteral("猫"),
-       {40, 1}},
-      {QStringLiteral("x😀") + a38 + QStringLiteral("猫"),
-       "猫",
-       QStringLiteral("…😀") + a38 + QStringLiteral("猫"),
-       {41, 1}},
-      {units(u"髙\uFE00") + a39 + QStringLiteral("猫"),
-       "猫",
-       QStringLiteral("…") + a39 + QStringLiteral("猫"),
-       {40, 1}},
-      {QStringLiteral("猫") + a39 + units(u"髙\uFE00x"),
-       "猫",
-       QStringLiteral("猫") + a39 + QStringLiteral("…"),
-       {0, 1}},
-      {QStringLiteral("猫") + a39 + QStringLiteral("xy"),
-       "猫",
-       QStringLiteral("猫") + a39 + QStringLiteral("x…"),
-       {0, 1}},
-  };
-  for (const Case& c : cases) {
-    const QList<LineMatch> lines =
-        matchLines(c.text, TextMatcher(QString::fromUtf8(c.pattern), kPlain).findAll(c.text));
-    ASSERT_EQ(lines.size(), 1) << c.text.toStdString();
-    EXPECT_EQ(lines[0].lineText, c.lineText) << c.text.toStdString();
-    EXPECT_EQ(lines[0].inLine, c.inLine) << c.text.toStdString();
-  }
 }
 
 }  // namespace

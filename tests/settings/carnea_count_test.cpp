@@ -88,6 +88,12 @@ TEST_F(CarneaCount, Json) {
       options.out.endsWith("\"total\":{\"chars\":11,\"chars_all\":11,\"lines\":6,\"sheets\":1,"
                            "\"rest_lines\":1,\"sheets_to_submit\":2}}\n"))
       << options.out.toStdString();
+
+  // The values are taken in any letter case.
+  const Finished upper =
+      run({"--json", "--grid=10X5", "--kinsoku", "STRONG", "--hang", "2", "--halfwidth", "Pair", outline});
+  EXPECT_EQ(upper.exitCode, 0);
+  EXPECT_EQ(upper.out, options.out);
 }
 
 TEST_F(CarneaCount, UnreadableOutlineOrSectionStops) {

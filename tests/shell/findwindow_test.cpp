@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +58,7 @@ protected:
     };
     open(0);
     window = std::make_unique<FindWindow>(mokuji, editor, session, prompts, nullptr, root.filePath("undo"));
-    window->txtFind->setText("猫");
+    window->findChild<QLineEdit*>("txtFind")->setText("猫");
   }
   void TearDown() override {
     window.reset();
@@ -87,6 +86,26 @@ protected:
     (window.get()->*command)();
     ASSERT_TRUE(waitUntil([&] { return !window->searching(); })) << "the job did not end";
   }
+  // The rows under the headings, in order, each with its heading: what the
+  // writer reads down the list.
+  QList<QModelIndex> rowIndexes() {
+    FindResults& results = window->controller().results();
+    QList<QModelIndex> rows;
+    for (int g = 0; g < results.rowCount(); ++g) {
+      const QModelIndex group = results.index(g, 0);
+      for (int r = 0; r < results.rowCount(group); ++r) rows << results.index(r, 0, group);
+    }
+    return rows;
+  }
+  QStringList row(int i) {
+    const QModelIndex at = rowIndexes().at(i);
+    FindResults& results = window->controller().results();
+    const QModelIndex group = at.parent();
+    return {results.index(group.row(), FindResults::HeadingColumn).data().toString(),
+            at.siblingAtColumn(FindResults::LineColumn).data().toString(),
+            at.siblingAtColumn(FindResults::TextColumn).data().toString()};
+  }
+  void activate(int i) { window->controller().activate(rowIndexes().at(i)); }
   QByteArray bytesOf(const QString& entry) const { return readFileBytes(doc.filePath(entry)); }
   QByteArray sectionBytes(const QString& text) const {
     QByteArray bytes;
@@ -98,29 +117,28 @@ protected:
 TEST_F(FindWindowTest, OpensAsAToolWindowWithTheSelectionToFind) {
   EXPECT_EQ(window->windowTitle(), "検索と置換");
   EXPECT_FALSE(window->isModal());
-  EXPECT_TRUE(window->optDocument->isChecked());
+  EXPECT_TRUE(window->findChild<QRadioButton*>("optDocument")->isChecked());
   QTextCursor c(editor.document());
   c.setPosition(2);
   c.setPosition(4, QTextCursor::KeepAnchor);
   editor.setTextCursor(c);
   window->showForEditor();
-  EXPECT_EQ(window->txtFind->text(), "いる");
-  EXPECT_EQ(window->focusWidget(), window->txtFind);
-  EXPECT_EQ(window->txtFind->nextInFocusChain(), window->txtReplace);  // the replacement comes next in the Tab order
-  window->chkRegex->setChecked(true);
-  window->txtFind->setText("(");
-  EXPECT_FALSE(window->lblError->isHidden());
-  EXPECT_FALSE(window->cmdFindAll->isEnabled());
-  window->txtFind->setText("()猫");
-  EXPECT_TRUE(window->lblError->isHidden());
-  QTest::keyClick(window->txtFind, Qt::Key_Escape);
+  EXPECT_EQ(window->findChild<QLineEdit*>("txtFind")->text(), "いる");
+  EXPECT_EQ(window->focusWidget(), window->findChild<QLineEdit*>("txtFind"));
+  EXPECT_EQ(window->findChild<QLineEdit*>("txtFind")->nextInFocusChain(), window->findChild<QLineEdit*>("txtReplace"));  // the replacement comes next in the Tab order
+  window->findChild<QCheckBox*>("chkRegex")->setChecked(true);
+  window->findChild<QLineEdit*>("txtFind")->setText("(");
+  EXPECT_FALSE(window->findChild<QLabel*>("lblError")->isHidden());
+  EXPECT_FALSE(window->findChild<QPushButton*>("cmdFindAll")->isEnabled());
+  window->findChild<QLineEdit*>("txtFind")->setText("()猫");
+  EXPECT_TRUE(window->findChild<QLabel*>("lblError")->isHidden());
+  QTest::keyClick(window->findChild<QLineEdit*>("txtFind"), Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(FindWindowTest, FindAllListsEverySectionAndARowSwitchesToItsMatch) {
   findAllAndWait();
-  QTreeWidget* list = window->lstResults;
-  ASSERT_EQ(list->topLevelItemCount(), 4);
+  ASSERT_EQ(rowIndexes().size(), 4);
   struct Row {
     const char* heading;
     const char* line;
@@ -130,14 +148,14 @@ TEST_F(FindWindowTest, FindAllListsEverySectionAndARowSwitchesToItsMatch) {
               {"壊れた節", "", "読み取れないバイトがあります（「\uFFFD」で表示）。"},
               {"壊れた節", "1", "猫\uFFFD AB"}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(list->topLevelItem(i)->text(0), QString::fromUtf8(rows[i].heading)) << i;
-    EXPECT_EQ(list->topLevelItem(i)->text(1), QString::fromUtf8(rows[i].line)) << i;
-    EXPECT_EQ(list->topLevelItem(i)->text(2), QString::fromUtf8(rows[i].text)) << i;
+    EXPECT_EQ(row(i)[0], QString::fromUtf8(rows[i].heading)) << i;
+    EXPECT_EQ(row(i)[1], QString::fromUtf8(rows[i].line)) << i;
+    EXPECT_EQ(row(i)[2], QString::fromUtf8(rows[i].text)) << i;
   }
 
   editor.moveCursor(QTextCursor::End);
   editor.insertPlainText("と");  // typed, unsaved: the switch saves it
-  window->activateResult(list->topLevelItem(1));
+  activate(1);
   EXPECT_EQ(session.CurrentSection, "…第1節");
   EXPECT_EQ(mokuji.selectedIndex(), 1);
   EXPECT_EQ(bytesOf("第1章"), sectionBytes("猫がいると"));
@@ -150,7 +168,7 @@ TEST_F(FindWindowTest, FindAllListsEverySectionAndARowSwitchesToItsMatch) {
   EXPECT_EQ(editor.textCursor().selectionStart(), 0);
   run(&FindWindow::findNext);
   EXPECT_EQ(session.CurrentSection, "第1章");
-  EXPECT_EQ(window->lblStatus->text(), "文書の最後まで検索したので、最初から続けて検索しました。");
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "文書の最後まで検索したので、最初から続けて検索しました。");
   run(&FindWindow::findPrevious);
   EXPECT_EQ(session.CurrentSection, "壊れた節");
 }
@@ -158,7 +176,7 @@ TEST_F(FindWindowTest, FindAllListsEverySectionAndARowSwitchesToItsMatch) {
 TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
   editor.moveCursor(QTextCursor::End);
   editor.insertPlainText("と猫");
-  window->txtReplace->setText("犬");
+  window->findChild<QLineEdit*>("txtReplace")->setText("犬");
   const QByteArray damaged = bytesOf("壊れた節");
   const QByteArray edited = bytesOf("第1章");
 
@@ -171,7 +189,7 @@ TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
   EXPECT_EQ(bytesOf("壊れた節"), damaged);
   EXPECT_EQ(bytesOf("第1章"), edited);  // not even the text being edited is saved
   EXPECT_EQ(editor.text(), "猫がいると猫");
-  EXPECT_FALSE(window->cmdUndo->isEnabled());
+  EXPECT_FALSE(window->findChild<QPushButton*>("cmdUndo")->isEnabled());
 
   prompts.yes();
   run(&FindWindow::replaceAll);
@@ -181,21 +199,21 @@ TEST_F(FindWindowTest, ReplaceAllTakesTheEditorsUnsavedTextAndAsksFirst) {
   EXPECT_EQ(editor.text(), "犬がいると犬");
   EXPECT_FALSE(editor.document()->isModified());
   EXPECT_EQ(mokuji.textAt(1), "…第1節");  // headings are no section text
-  EXPECT_TRUE(window->cmdUndo->isEnabled());
+  EXPECT_TRUE(window->findChild<QPushButton*>("cmdUndo")->isEnabled());
 }
 
 TEST_F(FindWindowTest, UndoRestoresEverySectionOrNamesTheOneChangedSince) {
   const QByteArray first = bytesOf("第1章"), second = bytesOf("…第1節"), third = bytesOf("壊れた節");
-  window->txtReplace->setText("犬");
+  window->findChild<QLineEdit*>("txtReplace")->setText("犬");
   prompts.yes();
   run(&FindWindow::replaceAll);
-  ASSERT_TRUE(window->cmdUndo->isEnabled());
+  ASSERT_TRUE(window->findChild<QPushButton*>("cmdUndo")->isEnabled());
   run(&FindWindow::undoReplace);
   EXPECT_EQ(bytesOf("第1章"), first);
   EXPECT_EQ(bytesOf("…第1節"), second);
   EXPECT_EQ(bytesOf("壊れた節"), third);
   EXPECT_EQ(editor.text(), "猫がいる");
-  EXPECT_FALSE(window->cmdUndo->isEnabled());
+  EXPECT_FALSE(window->findChild<QPushButton*>("cmdUndo")->isEnabled());
 
   prompts.yes();
   run(&FindWindow::replaceAll);
@@ -207,13 +225,13 @@ TEST_F(FindWindowTest, UndoRestoresEverySectionOrNamesTheOneChangedSince) {
   EXPECT_EQ(bytesOf("第1章"), sectionBytes("子犬がいる"));
 
   window->documentClosing();
-  EXPECT_FALSE(window->cmdUndo->isEnabled());
+  EXPECT_FALSE(window->findChild<QPushButton*>("cmdUndo")->isEnabled());
 }
 
 // Text typed after a replacement that cannot be saved is never thrown away by
 // an undo: the undo is refused and says why.
 TEST_F(FindWindowTest, UndoIsRefusedWhileTheEditedTextCannotBeSaved) {
-  window->txtReplace->setText("犬");
+  window->findChild<QLineEdit*>("txtReplace")->setText("犬");
   prompts.yes();
   run(&FindWindow::replaceAll);
   const QByteArray replaced = bytesOf("第1章");
@@ -227,7 +245,7 @@ TEST_F(FindWindowTest, UndoIsRefusedWhileTheEditedTextCannotBeSaved) {
   EXPECT_EQ(editor.text(), QStringLiteral("犬がいる\U0001F600"));
   EXPECT_EQ(bytesOf("第1章"), replaced);
   EXPECT_EQ(bytesOf("…第1節"), sectionBytes("一行目\r\n二行目の犬"));
-  EXPECT_TRUE(window->cmdUndo->isEnabled());
+  EXPECT_TRUE(window->findChild<QPushButton*>("cmdUndo")->isEnabled());
 }
 
 // A regular expression that the engine gives up on in one section stops the
@@ -236,9 +254,9 @@ TEST_F(FindWindowTest, UndoIsRefusedWhileTheEditedTextCannotBeSaved) {
 TEST_F(FindWindowTest, ARegularExpressionTooComplexStopsEverything) {
   ASSERT_TRUE(WriteSectionFile("…第1節", QString(30, u'a') + "b", doc).ok());
   const QString before = snapshotFolder(doc.folder);
-  window->chkRegex->setChecked(true);
-  window->txtFind->setText("(a+)+$|猫");
-  window->txtReplace->setText("犬");
+  window->findChild<QCheckBox*>("chkRegex")->setChecked(true);
+  window->findChild<QLineEdit*>("txtFind")->setText("(a+)+$|猫");
+  window->findChild<QLineEdit*>("txtReplace")->setText("犬");
   run(&FindWindow::replaceAll);
   ASSERT_FALSE(prompts.log.isEmpty());
   EXPECT_EQ(prompts.log.last(),
@@ -246,13 +264,14 @@ TEST_F(FindWindowTest, ARegularExpressionTooComplexStopsEverything) {
             "・第1節：正規表現が複雑すぎて「第1節」を検索できませんでした。");
   EXPECT_EQ(snapshotFolder(doc.folder), before);
   EXPECT_EQ(editor.text(), "猫がいる");
-  EXPECT_FALSE(window->cmdUndo->isEnabled());
+  EXPECT_FALSE(window->findChild<QPushButton*>("cmdUndo")->isEnabled());
 
   prompts.log.clear();
   findAllAndWait();
   EXPECT_EQ(prompts.log, QStringList{"inform: 正規表現が複雑すぎて「第1節」を検索できませんでした。"});
-  EXPECT_EQ(window->lblStatus->text(), "正規表現が複雑すぎて「第1節」を検索できませんでした。");
-  EXPECT_EQ(window->lstResults->topLevelItemCount(), 2);  // 第1章's match, then the section it stopped at
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "正規表現が複雑すぎて「第1節」を検索できませんでした。");
+  ASSERT_EQ(rowIndexes().size(), 2);  // 第1章's match, then the section it stopped at
+  EXPECT_EQ(row(1), (QStringList{"  第1節", "", "正規表現が複雑すぎて「第1節」を検索できませんでした。"}));
 
   // Going on from the first section stops there too, and stays where it was.
   prompts.log.clear();
@@ -268,22 +287,24 @@ TEST_F(FindWindowTest, ARegularExpressionTooComplexStopsEverything) {
 // many more there are, and a row whose section was edited since is searched
 // again when it is chosen.
 TEST_F(FindWindowTest, RowsAreBoundedAndFollowEdits) {
-  ASSERT_TRUE(WriteSectionFile("…第1節", QString(FindWindow::kMaxRows + 5, u'猫'), doc).ok());
+  ASSERT_TRUE(WriteSectionFile("…第1節", QString(FindResults::kMaxRows + 5, u'猫'), doc).ok());
   findAllAndWait();
-  QTreeWidget* list = window->lstResults;
-  ASSERT_EQ(list->topLevelItemCount(), FindWindow::kMaxRows + 1);
-  EXPECT_EQ(list->topLevelItem(FindWindow::kMaxRows)->text(2),
+  FindResults& results = window->controller().results();
+  ASSERT_EQ(rowIndexes().size(), FindResults::kMaxRows);
+  ASSERT_EQ(results.rowCount(), 3);  // two headings, then the row that counts the rest
+  EXPECT_EQ(results.index(2, FindResults::TextColumn).data().toString(),
             "ほかに 7 箇所あります（最初の 10,000 箇所を表示しています）。");
-  EXPECT_LE(list->topLevelItem(5000)->text(2).size(), 83);  // 40 on each side and the marks of the cuts
-  EXPECT_EQ(window->lblStatus->text(), "3 個の見出しで 10,007 箇所見つかりました。");
+  EXPECT_EQ(results.index(1, FindResults::TextColumn).data().toString(), "10,005 箇所");
+  EXPECT_LE(row(5000)[2].size(), 83);  // 40 on each side and the marks of the cuts
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "3 個の見出しで 10,007 箇所見つかりました。");
 
   // 第1章 is being edited: text typed before its match moves the match.
   editor.moveCursor(QTextCursor::Start);
   editor.insertPlainText("前置き");
-  window->activateResult(list->topLevelItem(0));
+  activate(0);
   EXPECT_EQ(editor.textCursor().selectionStart(), 3);
   EXPECT_EQ(editor.textCursor().selectedText(), "猫");
-  EXPECT_EQ(window->lblStatus->text(), "この節は検索の後に変更されたため、もう一度検索しました。");
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "この節は検索の後に変更されたため、もう一度検索しました。");
 }
 
 // Rows of a section with lone LF or lone CR breaks select their own match:
@@ -292,13 +313,12 @@ TEST_F(FindWindowTest, ARowFindsItsMatchWhateverTheLineBreaks) {
   writeFileBytes(doc.filePath("…第1節"),
                  fromHex("0C 00 41 0A 42 0D 43 0D 0A 94 4C 94 4C 0A"));  // A LF B CR C CR LF 猫猫 LF
   findAllAndWait();
-  QTreeWidget* list = window->lstResults;
-  ASSERT_EQ(list->topLevelItem(2)->text(0), "  第1節");
-  window->activateResult(list->topLevelItem(2));
+  ASSERT_EQ(row(2)[0], "  第1節");
+  activate(2);
   EXPECT_EQ(session.CurrentSection, "…第1節");
   EXPECT_EQ(editor.textCursor().selectionStart(), 7);  // the second 猫: A, B, C and their breaks, then 猫
   EXPECT_EQ(editor.textCursor().selectedText(), "猫");
-  EXPECT_EQ(window->lblStatus->text(), "3 個の見出しで 4 箇所見つかりました。");     // nothing was searched again
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "3 個の見出しで 4 箇所見つかりました。");     // nothing was searched again
   EXPECT_EQ(toHex(bytesOf("…第1節")), "0C 00 41 0A 42 0D 43 0D 0A 94 4C 94 4C 0A");  // looked at, not written
 }
 

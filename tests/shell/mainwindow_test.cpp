@@ -232,7 +232,7 @@ TEST_F(MainWindow, ToolWindowsOpenFromTheirShortcuts) {
   FindWindow* find = window.findWindow();
   ASSERT_NE(find, nullptr);
   EXPECT_TRUE(find->isVisible());
-  EXPECT_EQ(find->txtFind->text(), "山田");
+  EXPECT_EQ(find->findChild<QLineEdit*>("txtFind")->text(), "山田");
   StatisticsWindow* before = window.statisticsWindow();
   window.findChild<QAction*>("mnuStatistics")->trigger();
   EXPECT_EQ(window.statisticsWindow(), before);
@@ -486,15 +486,15 @@ TEST_F(MainWindow, F3SearchesFromTheFindWindowToo) {
   window.findChild<QAction*>("mnuFind")->trigger();
   FindWindow* find = window.findWindow();
   ASSERT_NE(find, nullptr);
-  find->txtFind->setText("猫");
-  find->optSection->setChecked(true);
+  find->findChild<QLineEdit*>("txtFind")->setText("猫");
+  find->findChild<QRadioButton*>("optSection")->setChecked(true);
   QApplication::setActiveWindow(find);
-  find->txtFind->setFocus();
-  QTest::keyClick(find->txtFind, Qt::Key_F3);
+  find->findChild<QLineEdit*>("txtFind")->setFocus();
+  QTest::keyClick(find->findChild<QLineEdit*>("txtFind"), Qt::Key_F3);
   EXPECT_EQ(window.txtMain->textCursor().selectionStart(), 0);
-  QTest::keyClick(find->txtFind, Qt::Key_F3);
+  QTest::keyClick(find->findChild<QLineEdit*>("txtFind"), Qt::Key_F3);
   EXPECT_EQ(window.txtMain->textCursor().selectionStart(), 2);
-  QTest::keyClick(find->txtFind, Qt::Key_F3, Qt::ShiftModifier);
+  QTest::keyClick(find->findChild<QLineEdit*>("txtFind"), Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(window.txtMain->textCursor().selectionStart(), 0);
   EXPECT_TRUE(window.txtMain->textCursor().hasSelection());
 

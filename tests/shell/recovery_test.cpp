@@ -213,8 +213,8 @@ TEST_F(RecoveryCopies, AReplacementSettlesTheCopy) {
   window.findChild<QAction*>("mnuFind")->trigger();
   FindWindow* find = window.findWindow();
   ASSERT_NE(find, nullptr);
-  find->txtFind->setText("猫");
-  find->txtReplace->setText("犬");
+  find->findChild<QLineEdit*>("txtFind")->setText("猫");
+  find->findChild<QLineEdit*>("txtReplace")->setText("犬");
   prompts.yes();
   find->replaceAll();
   waitUntil([&] { return !find->searching(); });
