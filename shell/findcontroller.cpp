@@ -7,29 +7,7 @@
 #include "prompts.h"
 #include "sectionfile.h"
 
-#include <QFutureWatcher>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <atomic>
 #include <vector>
-
-// One job off the interface thread. The thread and the controller share it;
-// the controller reads its figures and takes its rows at each tick.
-struct FindController::Job {
-  QString what;  // 検索しています, 置換しています…
-  JobKind kind = JobKind::Search;
-  std::atomic_bool cancel{false};
-  std::atomic_int done{0};  // sections gone through
-  std::atomic_int total{0};
-  bool lists = false;  // rows come in: their count is part of the progress
-  QMutex mutex;
-  std::vector<SectionMatches> rows;  // found and not yet listed
-  std::function<void()> finished;
-  QFutureWatcher<void>* watcher = nullptr;
-};
 
 FindController::FindController(FindHost& host, OutlineList& outline, Editor& editor, DocumentSession& session,
                                Prompts& prompts, const QString& undoBase, QObject* parent)
@@ -39,23 +17,16 @@ FindController::FindController(FindHost& host, OutlineList& outline, Editor& edi
       editor_(editor),
       session_(session),
       prompts_(prompts),
-      undoBase_(undoBase),
-      ticker_(new QTimer(this)) {
-  // Rows and progress come in batches, not one event per section.
-  ticker_->setInterval(50);
-  connect(ticker_, &QTimer::timeout, this, [this] { tick(); });
-}
+      undoBase_(undoBase) {}
 
 FindController::~FindController() {
-  if (job_) {
-    job_->cancel = true;
-    job_->watcher->waitForFinished();
-    if (job_->kind != JobKind::Search) host_.hold(false);
-  }
+  // The job is stopped and waited for as the controller goes (jobs_); what
+  // it held is given back first.
+  if (busy() && jobKind_ != JobKind::Search) host_.hold(false);
 }
 
 bool FindController::canStop() const {
-  return job_ && job_->kind != JobKind::Write;
+  return busy() && jobKind_ != JobKind::Write;
 }
 
 void FindController::setStatus(const QString& text) {
@@ -72,15 +43,14 @@ void FindController::findPrevious() {
 }
 
 void FindController::stop() {
-  if (canStop()) job_->cancel = true;
+  if (canStop()) jobs_.cancel();
 }
 
 void FindController::finishJob() {
   // A plan that had ended may lead to its writing: that is waited for too.
-  while (job_) {
+  while (busy()) {
     stop();
-    job_->watcher->waitForFinished();
-    jobEnded();
+    jobs_.finish();
   }
 }
 
@@ -108,61 +78,43 @@ std::optional<TextMatcher> FindController::matcher() const {
   return m;
 }
 
-void FindController::startJob(const QString& what, JobKind kind, std::function<void(Job&)> work,
+void FindController::startJob(const QString& what, JobKind kind, std::function<void(Job::Control&)> work,
                               std::function<void()> done) {
-  auto job = std::make_shared<Job>();
-  job->what = what;
-  job->kind = kind;
-  job->finished = std::move(done);
-  job->watcher = new QFutureWatcher<void>(this);
-  job_ = job;
+  jobWhat_ = what;
+  jobKind_ = kind;
+  jobLists_ = false;
   // Nothing may change the files, the outline or the editor's text under a
   // replacement, from its plan to its last write: what it writes is what was
   // planned and checked.
   if (kind != JobKind::Search) host_.hold(true);
-  connect(job->watcher, &QFutureWatcherBase::finished, this, [this, job] {
-    if (job_ == job) jobEnded();
-  });
   setStatus(what);
-  job->watcher->setFuture(QtConcurrent::run([job, work = std::move(work)] { work(*job); }));
-  ticker_->start();
+  jobs_.start(
+      std::move(work),
+      [this](std::vector<SectionMatches> rows) {
+        for (SectionMatches& section : rows) results_.add(std::move(section));
+        showProgress();
+      },
+      [this, kind, done = std::move(done)] {
+        if (kind != JobKind::Search) host_.hold(false);
+        emit stateChanged();
+        if (done) done();
+        // A replacement goes on from its plan to its writing: it has ended
+        // only when no job follows.
+        if (!busy()) emit finished();
+      });
   emit stateChanged();
 }
 
-void FindController::jobEnded() {
-  const std::shared_ptr<Job> job = std::move(job_);
-  job_.reset();
-  ticker_->stop();
-  job->watcher->deleteLater();
-  if (job->kind != JobKind::Search) host_.hold(false);
-  {
-    QMutexLocker lock(&job->mutex);
-    for (SectionMatches& section : job->rows) results_.add(std::move(section));
-    job->rows.clear();
-  }
-  emit stateChanged();
-  if (job->finished) job->finished();
-  // A replacement goes on from its plan to its writing: it has ended only
-  // when no job follows.
-  if (!job_) emit finished();
-}
-
-void FindController::tick() {
-  if (!job_) return;
-  std::vector<SectionMatches> rows;
-  {
-    QMutexLocker lock(&job_->mutex);
-    rows.swap(job_->rows);
-  }
-  for (SectionMatches& section : rows) results_.add(std::move(section));
+void FindController::showProgress() {
+  if (!busy()) return;
   QString figure;
-  const int total = job_->total;
-  if (total > 0 && job_->lists)
+  const int total = jobs_.total();
+  if (total > 0 && jobLists_)
     figure = QStringLiteral("（%1 / %2 見出し、%3 箇所）")
-                 .arg(JapaneseNumber(job_->done), JapaneseNumber(total), JapaneseNumber(results_.matchCount()));
+                 .arg(JapaneseNumber(jobs_.done()), JapaneseNumber(total), JapaneseNumber(results_.matchCount()));
   else if (total > 0)
-    figure = QStringLiteral("（%1 / %2 見出し）").arg(JapaneseNumber(job_->done), JapaneseNumber(total));
-  setStatus(job_->what + figure);
+    figure = QStringLiteral("（%1 / %2 見出し）").arg(JapaneseNumber(jobs_.done()), JapaneseNumber(total));
+  setStatus(jobWhat_ + figure);
 }
 
 bool FindController::switchTo(int index) {
@@ -266,7 +218,7 @@ void FindController::find(bool forward) {
     if (round) {
       host_.select(round->start, round->start + round->length);
       setStatus(forward ? QStringLiteral("節の最後まで検索したので、最初から続けて検索しました。")
-                                 : QStringLiteral("節の最初まで検索したので、最後から続けて検索しました。"));
+                        : QStringLiteral("節の最初まで検索したので、最後から続けて検索しました。"));
     } else {
       setStatus(QStringLiteral("「%1」は見つかりませんでした。").arg(request.pattern));
     }
@@ -317,7 +269,7 @@ void FindController::findInOtherSections(const TextMatcher& m, bool forward) {
   const QString pattern = request.pattern;
   startJob(
       QStringLiteral("検索しています…"), JobKind::Search,
-      [steps, found, folder, m](Job& job) {
+      [steps, found, folder, m](Job::Control& job) {
         job.total = static_cast<int>(steps->size());
         for (std::size_t i = 0; i < steps->size(); ++i) {
           if (job.cancel) {
@@ -387,15 +339,14 @@ void FindController::findAll() {
   // back to this thread in batches.
   startJob(
       QStringLiteral("検索しています…"), JobKind::Search,
-      [document, matcher = *m, summary](Job& job) {
+      [document, matcher = *m, summary](Job::Control& job) {
         job.total = static_cast<int>(document.entries.size());
         *summary = SearchSections(
             document, matcher,
             [&job](SectionMatches&& section) {
               // A pattern the engine gave up on stops the search there.
               if (section.searchFailed()) job.cancel = true;
-              QMutexLocker lock(&job.mutex);
-              job.rows.push_back(std::move(section));
+              job.post(std::move(section));
             },
             &job.cancel, &job.done);
       },
@@ -410,7 +361,7 @@ void FindController::findAll() {
         setStatus(text);
         if (!summary->gaveUpIn.isEmpty()) prompts_.inform(text);
       });
-  job_->lists = true;
+  jobLists_ = true;
 }
 
 void FindController::replaceAll() {
@@ -423,7 +374,7 @@ void FindController::replaceAll() {
   const int generation = generation_;
   startJob(
       QStringLiteral("置換する箇所を調べています…"), JobKind::Plan,
-      [document, matcher = *m, replacement, plan](Job& job) {
+      [document, matcher = *m, replacement, plan](Job::Control& job) {
         job.total = static_cast<int>(document.entries.size());
         *plan = PlanReplaceAll(document, matcher, replacement, &job.cancel, &job.done);
       },
@@ -433,7 +384,8 @@ void FindController::replaceAll() {
       });
 }
 
-void FindController::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool firstPlan, const DocumentFolder& folder) {
+void FindController::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool firstPlan,
+                                     const DocumentFolder& folder) {
   if (plan.cancelled) {
     setStatus(QStringLiteral("置換を中止しました。ファイルは元のままです。"));
     return;
@@ -465,7 +417,7 @@ void FindController::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, boo
       const int generation = generation_;
       startJob(
           QStringLiteral("置換する箇所を調べています…"), JobKind::Plan,
-          [document, m, replacement, again](Job& job) {
+          [document, m, replacement, again](Job::Control& job) {
             job.total = static_cast<int>(document.entries.size());
             *again = PlanReplaceAll(document, m, replacement, &job.cancel, &job.done);
           },
@@ -488,7 +440,7 @@ void FindController::applyPlan(const ReplacePlan& plan, const DocumentFolder& fo
   const int generation = generation_;
   startJob(
       QStringLiteral("置換しています…"), JobKind::Write,
-      [shared, outcome, folder, undo](Job&) mutable { *outcome = ApplyReplacePlan(*shared, folder, undo); },
+      [shared, outcome, folder, undo](Job::Control&) mutable { *outcome = ApplyReplacePlan(*shared, folder, undo); },
       [this, shared, outcome, generation, counts] {
         if (generation != generation_) return;
         if (!outcome->done) {
@@ -499,7 +451,7 @@ void FindController::applyPlan(const ReplacePlan& plan, const DocumentFolder& fo
               editor_.setText(change.newText);
           prompts_.inform(ReplaceOutcomeMessage(*outcome));
           setStatus({});
-          if (!outcome->changedSections.isEmpty() ) emit sectionsChanged();
+          if (!outcome->changedSections.isEmpty()) emit sectionsChanged();
           return;
         }
         // The editor shows what its section's file now holds, as a freshly
@@ -530,7 +482,7 @@ void FindController::undoReplace() {
   const int generation = generation_;
   startJob(
       QStringLiteral("置換を元に戻しています…"), JobKind::Write,
-      [undo, folder, entries, result](Job&) mutable { *result = undo.undo(folder, entries); },
+      [undo, folder, entries, result](Job::Control&) mutable { *result = undo.undo(folder, entries); },
       [this, result, generation, folder] {
         if (generation != generation_) return;
         if (!result->changedHeadings.isEmpty()) {
@@ -550,6 +502,6 @@ void FindController::undoReplace() {
         } else {
           setStatus({});
         }
-        if ((result->done || !result->restoredSections.isEmpty()) ) emit sectionsChanged();
+        if ((result->done || !result->restoredSections.isEmpty())) emit sectionsChanged();
       });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgroundjob.h"
 #include "documentsearch.h"
 #include "findresults.h"
 #include "replaceundo.h"
@@ -14,7 +15,6 @@ class DocumentSession;
 class Editor;
 class OutlineList;
 class Prompts;
-class QTimer;
 
 // What the find controller needs of the editor and the outline window. The
 // find window answers for the real ones; tests answer for plain fakes.
@@ -86,7 +86,7 @@ public:
   // The writer changed the text of the section being edited.
   void editorChanged();
 
-  bool busy() const { return job_ != nullptr; }
+  bool busy() const { return jobs_.running(); }
   bool canStop() const;
   bool canUndo() const { return !busy() && undoStore().available(); }
   FindResults& results() { return results_; }
@@ -102,15 +102,17 @@ signals:
   void sectionsChanged();
 
 private:
-  struct Job;
+  using Job = BackgroundJob<SectionMatches>;
+  // What a job does, and so what waits for it: a search may be stopped and
+  // lets the writer go on writing; a replacement's plan may be stopped, and
+  // from it to the last write the editor and the outline window wait.
   enum class JobKind { Search, Plan, Write };
   std::optional<TextMatcher> matcher() const;
   SearchedDocument searchedDocument(bool wholeDocument, bool forReplace) const;
   ReplaceUndo undoStore() const;
   void setStatus(const QString& text);
-  void startJob(const QString& what, JobKind kind, std::function<void(Job&)> work, std::function<void()> done);
-  void jobEnded();
-  void tick();
+  void startJob(const QString& what, JobKind kind, std::function<void(Job::Control&)> work, std::function<void()> done);
+  void showProgress();
   bool switchTo(int index);
   void clearResults();
   void find(bool forward);
@@ -126,8 +128,10 @@ private:
   QString undoBase_;
   FindResults results_;
   std::optional<TextMatcher> listed_;  // the matcher of the rows listed
-  std::shared_ptr<Job> job_;
-  QTimer* ticker_;
-  int generation_ = 0;  // of the document the rows and jobs belong to
+  Job jobs_{this};
+  QString jobWhat_;
+  JobKind jobKind_ = JobKind::Search;
+  bool jobLists_ = false;  // rows come in: their count is part of the progress
+  int generation_ = 0;     // of the document the rows and jobs belong to
   QString status_;
 };

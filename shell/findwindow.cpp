@@ -41,7 +41,8 @@ public:
     o.text.clear();
     o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
     const qsizetype start = qBound<qsizetype>(0, markStart.toLongLong(), text.size());
-    const qsizetype length = qBound<qsizetype>(0, index.data(FindResults::MarkLengthRole).toLongLong(), text.size() - start);
+    const qsizetype length =
+        qBound<qsizetype>(0, index.data(FindResults::MarkLengthRole).toLongLong(), text.size() - start);
     const QString parts[] = {text.left(start), text.mid(start, length), text.mid(start + length)};
     QRect r = o.rect.adjusted(4, 0, -2, 0);
     painter->save();
@@ -96,13 +97,22 @@ FindWindow::FindWindow(frmMokuji& outline, EditorBox& editor, DocumentSession& s
   standAboveFrontWindows(this);
   setWindowModality(Qt::NonModal);
   // Tests and tools reach the controls by these names.
-  const std::pair<QWidget*, const char*> named[] = {
-      {txtFind, "txtFind"},         {txtReplace, "txtReplace"},       {chkCase, "chkCase"},
-      {chkWidth, "chkWidth"},       {chkRegex, "chkRegex"},           {lblError, "lblError"},
-      {optSection, "optSection"},   {optDocument, "optDocument"},     {cmdNext, "cmdNext"},
-      {cmdPrevious, "cmdPrevious"}, {cmdFindAll, "cmdFindAll"},       {cmdStop, "cmdStop"},
-      {cmdReplaceAll, "cmdReplaceAll"}, {cmdUndo, "cmdUndo"},       {lstResults, "lstResults"},
-      {lblStatus, "lblStatus"}};
+  const std::pair<QWidget*, const char*> named[] = {{txtFind, "txtFind"},
+                                                    {txtReplace, "txtReplace"},
+                                                    {chkCase, "chkCase"},
+                                                    {chkWidth, "chkWidth"},
+                                                    {chkRegex, "chkRegex"},
+                                                    {lblError, "lblError"},
+                                                    {optSection, "optSection"},
+                                                    {optDocument, "optDocument"},
+                                                    {cmdNext, "cmdNext"},
+                                                    {cmdPrevious, "cmdPrevious"},
+                                                    {cmdFindAll, "cmdFindAll"},
+                                                    {cmdStop, "cmdStop"},
+                                                    {cmdReplaceAll, "cmdReplaceAll"},
+                                                    {cmdUndo, "cmdUndo"},
+                                                    {lstResults, "lstResults"},
+                                                    {lblStatus, "lblStatus"}};
   for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
 
   mapTypedTextOf(txtFind);

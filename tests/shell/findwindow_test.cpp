@@ -125,7 +125,8 @@ TEST_F(FindWindowTest, OpensAsAToolWindowWithTheSelectionToFind) {
   window->showForEditor();
   EXPECT_EQ(window->findChild<QLineEdit*>("txtFind")->text(), "いる");
   EXPECT_EQ(window->focusWidget(), window->findChild<QLineEdit*>("txtFind"));
-  EXPECT_EQ(window->findChild<QLineEdit*>("txtFind")->nextInFocusChain(), window->findChild<QLineEdit*>("txtReplace"));  // the replacement comes next in the Tab order
+  EXPECT_EQ(window->findChild<QLineEdit*>("txtFind")->nextInFocusChain(),
+            window->findChild<QLineEdit*>("txtReplace"));  // the replacement comes next in the Tab order
   window->findChild<QCheckBox*>("chkRegex")->setChecked(true);
   window->findChild<QLineEdit*>("txtFind")->setText("(");
   EXPECT_FALSE(window->findChild<QLabel*>("lblError")->isHidden());
@@ -168,7 +169,8 @@ TEST_F(FindWindowTest, FindAllListsEverySectionAndARowSwitchesToItsMatch) {
   EXPECT_EQ(editor.textCursor().selectionStart(), 0);
   run(&FindWindow::findNext);
   EXPECT_EQ(session.CurrentSection, "第1章");
-  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "文書の最後まで検索したので、最初から続けて検索しました。");
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(),
+            "文書の最後まで検索したので、最初から続けて検索しました。");
   run(&FindWindow::findPrevious);
   EXPECT_EQ(session.CurrentSection, "壊れた節");
 }
@@ -304,7 +306,8 @@ TEST_F(FindWindowTest, RowsAreBoundedAndFollowEdits) {
   activate(0);
   EXPECT_EQ(editor.textCursor().selectionStart(), 3);
   EXPECT_EQ(editor.textCursor().selectedText(), "猫");
-  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "この節は検索の後に変更されたため、もう一度検索しました。");
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(),
+            "この節は検索の後に変更されたため、もう一度検索しました。");
 }
 
 // Rows of a section with lone LF or lone CR breaks select their own match:
@@ -318,7 +321,8 @@ TEST_F(FindWindowTest, ARowFindsItsMatchWhateverTheLineBreaks) {
   EXPECT_EQ(session.CurrentSection, "…第1節");
   EXPECT_EQ(editor.textCursor().selectionStart(), 7);  // the second 猫: A, B, C and their breaks, then 猫
   EXPECT_EQ(editor.textCursor().selectedText(), "猫");
-  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(), "3 個の見出しで 4 箇所見つかりました。");     // nothing was searched again
+  EXPECT_EQ(window->findChild<QLabel*>("lblStatus")->text(),
+            "3 個の見出しで 4 箇所見つかりました。");                                // nothing was searched again
   EXPECT_EQ(toHex(bytesOf("…第1節")), "0C 00 41 0A 42 0D 43 0D 0A 94 4C 94 4C 0A");  // looked at, not written
 }
 
