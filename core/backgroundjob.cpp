@@ -15,6 +15,11 @@
 #endif
 #ifdef CARNEA_TSAN
 #include <sanitizer/tsan_interface.h>
+#define CARNEA_TSAN_RELEASE(p) __tsan_release(p)
+#define CARNEA_TSAN_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define CARNEA_TSAN_RELEASE(p)
+#define CARNEA_TSAN_ACQUIRE(p)
 #endif
 
 namespace {
@@ -34,17 +39,13 @@ public:
   // The task may have run and gone by the time start() returns.
   static QFuture<void> start(QThreadPool* pool, PoolTask* task) {
     QFuture<void> future = task->promise_.future();
-#ifdef CARNEA_TSAN
-    __tsan_release(task);
-#endif
+    CARNEA_TSAN_RELEASE(task);
     pool->start(task);
     return future;
   }
 
   void run() override {
-#ifdef CARNEA_TSAN
-    __tsan_acquire(this);
-#endif
+    CARNEA_TSAN_ACQUIRE(this);
     work_();
     work_ = nullptr;  // what it holds goes before its end is told
     promise_.reportFinished();
@@ -120,17 +121,15 @@ void BackgroundJobBase::launch(std::shared_ptr<JobProgress> progress, std::funct
   job->progress = progress;
   job->batch = std::move(batch);
   job->done = std::move(done);
+  // A watcher that the job left is disconnected, so only the current one ends it.
   job->watcher = new QFutureWatcher<void>(this);
-  QFutureWatcher<void>* const watcher = job->watcher;
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-    if (current_ && current_->watcher == watcher) end();
-  });
+  connect(job->watcher, &QFutureWatcherBase::finished, this, [this] { end(); });
   job->future = StartOnPool([progress, work = std::move(work)] {
     work();
     progress->returned_.store(true, std::memory_order_release);
   });
   // The watcher reports through the event loop, so the job is current by then.
-  watcher->setFuture(job->future);
+  job->watcher->setFuture(job->future);
   current_ = std::move(job);
   ticker_->start();
 }

@@ -1,5 +1,7 @@
 #include "statisticswindow.h"
 
+#include "countoptions.h"
+
 #include "documentsession.h"
 #include "editorbox.h"
 #include "entrytext.h"
@@ -110,15 +112,15 @@ struct StatisticsWindow::Result {
 StatisticsWindow::StatisticsWindow(frmMokuji& outline, EditorBox& editor, DocumentSession& session, QWidget* parent,
                                    const QString& settingsFile)
     : QDialog(parent, Qt::Tool),
-      sectionLabel(new QLabel(this)),
-      totalLabel(new QLabel(this)),
-      table(new QTableView(this)),
-      gridBox(new QComboBox(this)),
-      columnsBox(new QSpinBox(this)),
-      rowsBox(new QSpinBox(this)),
-      strongBox(new QCheckBox(QStringLiteral("小書きの仮名・長音符なども行頭に置かない（強い禁則）"), this)),
-      hangBox(new QComboBox(this)),
-      pairBox(new QCheckBox(QStringLiteral("半角英数字は 2 文字で 1 マス"), this)),
+      lblSection(new QLabel(this)),
+      lblTotal(new QLabel(this)),
+      grdHeadings(new QTableView(this)),
+      cboGrid(new QComboBox(this)),
+      updColumns(new QSpinBox(this)),
+      updRows(new QSpinBox(this)),
+      chkStrong(new QCheckBox(QStringLiteral("小書きの仮名・長音符なども行頭に置かない（強い禁則）"), this)),
+      cboHang(new QComboBox(this)),
+      chkPair(new QCheckBox(QStringLiteral("半角英数字は 2 文字で 1 マス"), this)),
       outline_(outline),
       editor_(editor),
       session_(session),
@@ -135,44 +137,44 @@ StatisticsWindow::StatisticsWindow(frmMokuji& outline, EditorBox& editor, Docume
 
   auto* sectionBox = new QGroupBox(QStringLiteral("編集中の項目"), this);
   auto* sectionLayout = new QVBoxLayout(sectionBox);
-  sectionLayout->addWidget(sectionLabel);
-  sectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  sectionLayout->addWidget(lblSection);
+  lblSection->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* documentBox = new QGroupBox(QStringLiteral("文書全体"), this);
   auto* documentLayout = new QVBoxLayout(documentBox);
-  table->setModel(model_);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->verticalHeader()->hide();
-  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grdHeadings->setModel(model_);
+  grdHeadings->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdHeadings->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdHeadings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdHeadings->verticalHeader()->hide();
+  grdHeadings->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   // One line of text a row, as in the outline window, so that many headings show at once.
-  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
-  table->setShowGrid(false);
-  table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-  table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-  documentLayout->addWidget(table);
-  documentLayout->addWidget(totalLabel);
-  totalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) { headingClicked(index.row()); });
+  grdHeadings->verticalHeader()->setDefaultSectionSize(grdHeadings->fontMetrics().height() + 4);
+  grdHeadings->setShowGrid(false);
+  grdHeadings->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  grdHeadings->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  grdHeadings->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  documentLayout->addWidget(grdHeadings);
+  documentLayout->addWidget(lblTotal);
+  lblTotal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  connect(grdHeadings, &QTableView::clicked, this, [this](const QModelIndex& index) { headingClicked(index.row()); });
 
   auto* optionsBox = new QGroupBox(QStringLiteral("原稿用紙"), this);
   auto* form = new QFormLayout(optionsBox);
-  for (const auto& g : kGrids) gridBox->addItem(QStringLiteral("%1字×%2行").arg(g[0]).arg(g[1]));
-  gridBox->addItem(QStringLiteral("その他"));
-  for (QSpinBox* box : {columnsBox, rowsBox}) box->setRange(ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
+  for (const auto& g : kGrids) cboGrid->addItem(QStringLiteral("%1字×%2行").arg(g[0]).arg(g[1]));
+  cboGrid->addItem(QStringLiteral("その他"));
+  for (QSpinBox* box : {updColumns, updRows}) box->setRange(ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
   auto* custom = new QHBoxLayout;
-  custom->addWidget(columnsBox);
+  custom->addWidget(updColumns);
   custom->addWidget(new QLabel(QStringLiteral("字×"), this));
-  custom->addWidget(rowsBox);
+  custom->addWidget(updRows);
   custom->addWidget(new QLabel(QStringLiteral("行"), this));
-  form->addRow(QStringLiteral("用紙(&G)"), gridBox);
+  form->addRow(QStringLiteral("用紙(&G)"), cboGrid);
   form->addRow(QString(), custom);
-  for (int h = 0; h <= ManuscriptOptions::kMaxHang; ++h) hangBox->addItem(QStringLiteral("%1 字").arg(h));
-  form->addRow(QStringLiteral("ぶら下げ(&H)"), hangBox);
-  form->addRow(strongBox);
-  form->addRow(pairBox);
+  for (int h = 0; h <= ManuscriptOptions::kMaxHang; ++h) cboHang->addItem(QStringLiteral("%1 字").arg(h));
+  form->addRow(QStringLiteral("ぶら下げ(&H)"), cboHang);
+  form->addRow(chkStrong);
+  form->addRow(chkPair);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(sectionBox);
@@ -181,12 +183,12 @@ StatisticsWindow::StatisticsWindow(frmMokuji& outline, EditorBox& editor, Docume
   resize(420, 560);
 
   readOptions();
-  connect(gridBox, &QComboBox::currentIndexChanged, this, [this] { optionsEdited(); });
-  connect(columnsBox, &QSpinBox::valueChanged, this, [this] { optionsEdited(); });
-  connect(rowsBox, &QSpinBox::valueChanged, this, [this] { optionsEdited(); });
-  connect(hangBox, &QComboBox::currentIndexChanged, this, [this] { optionsEdited(); });
-  connect(strongBox, &QCheckBox::toggled, this, [this] { optionsEdited(); });
-  connect(pairBox, &QCheckBox::toggled, this, [this] { optionsEdited(); });
+  connect(cboGrid, &QComboBox::currentIndexChanged, this, [this] { optionsEdited(); });
+  connect(updColumns, &QSpinBox::valueChanged, this, [this] { optionsEdited(); });
+  connect(updRows, &QSpinBox::valueChanged, this, [this] { optionsEdited(); });
+  connect(cboHang, &QComboBox::currentIndexChanged, this, [this] { optionsEdited(); });
+  connect(chkStrong, &QCheckBox::toggled, this, [this] { optionsEdited(); });
+  connect(chkPair, &QCheckBox::toggled, this, [this] { optionsEdited(); });
 
   pause_->setSingleShot(true);
   pause_->setInterval(kPauseMs);
@@ -223,8 +225,8 @@ void StatisticsWindow::readOptions() {
   o.columns = settings->value("columns", o.columns).toInt();
   o.rows = settings->value("rows", o.rows).toInt();
   o.hang = settings->value("hang", o.hang).toInt();
-  if (settings->value("kinsoku").toString() == u"strong") o.kinsoku = ManuscriptOptions::Kinsoku::Strong;
-  if (settings->value("halfwidth").toString() == u"pair") o.halfwidth = ManuscriptOptions::HalfWidth::Pair;
+  o.kinsoku = ParseKinsoku(settings->value("kinsoku").toString()).value_or(o.kinsoku);
+  o.halfwidth = ParseHalfWidth(settings->value("halfwidth").toString()).value_or(o.halfwidth);
   // Values edited by hand come into range.
   o.columns = std::clamp(o.columns, ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
   o.rows = std::clamp(o.rows, ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
@@ -238,14 +240,14 @@ void StatisticsWindow::readOptions() {
   int grid = int(std::size(kGrids));
   for (int i = 0; i < int(std::size(kGrids)) && !customGrid_; ++i)
     if (kGrids[i][0] == o.columns && kGrids[i][1] == o.rows) grid = i;
-  gridBox->setCurrentIndex(grid);
-  columnsBox->setValue(o.columns);
-  rowsBox->setValue(o.rows);
-  columnsBox->setEnabled(grid == int(std::size(kGrids)));
-  rowsBox->setEnabled(grid == int(std::size(kGrids)));
-  hangBox->setCurrentIndex(o.hang);
-  strongBox->setChecked(o.kinsoku == ManuscriptOptions::Kinsoku::Strong);
-  pairBox->setChecked(o.halfwidth == ManuscriptOptions::HalfWidth::Pair);
+  cboGrid->setCurrentIndex(grid);
+  updColumns->setValue(o.columns);
+  updRows->setValue(o.rows);
+  updColumns->setEnabled(grid == int(std::size(kGrids)));
+  updRows->setEnabled(grid == int(std::size(kGrids)));
+  cboHang->setCurrentIndex(o.hang);
+  chkStrong->setChecked(o.kinsoku == ManuscriptOptions::Kinsoku::Strong);
+  chkPair->setChecked(o.halfwidth == ManuscriptOptions::HalfWidth::Pair);
   showingOptions_ = false;
   model_->options = o;
 }
@@ -259,8 +261,8 @@ void StatisticsWindow::storeOptions() const {
   settings->setValue("rows", options_.rows);
   settings->setValue("customGrid", customGrid_);
   settings->setValue("hang", options_.hang);
-  settings->setValue("kinsoku", options_.kinsoku == ManuscriptOptions::Kinsoku::Strong ? "strong" : "weak");
-  settings->setValue("halfwidth", options_.halfwidth == ManuscriptOptions::HalfWidth::Pair ? "pair" : "one");
+  settings->setValue("kinsoku", KinsokuName(options_.kinsoku));
+  settings->setValue("halfwidth", HalfWidthName(options_.halfwidth));
 }
 
 void StatisticsWindow::setOptions(const ManuscriptOptions& options) {
@@ -274,18 +276,18 @@ void StatisticsWindow::setOptions(const ManuscriptOptions& options) {
 void StatisticsWindow::optionsEdited() {
   if (showingOptions_) return;
   ManuscriptOptions o = options_;
-  const int grid = gridBox->currentIndex();
+  const int grid = cboGrid->currentIndex();
   customGrid_ = grid == int(std::size(kGrids));
   if (grid >= 0 && grid < int(std::size(kGrids))) {
     o.columns = kGrids[grid][0];
     o.rows = kGrids[grid][1];
   } else {
-    o.columns = columnsBox->value();
-    o.rows = rowsBox->value();
+    o.columns = updColumns->value();
+    o.rows = updRows->value();
   }
-  o.hang = std::max(0, hangBox->currentIndex());
-  o.kinsoku = strongBox->isChecked() ? ManuscriptOptions::Kinsoku::Strong : ManuscriptOptions::Kinsoku::Weak;
-  o.halfwidth = pairBox->isChecked() ? ManuscriptOptions::HalfWidth::Pair : ManuscriptOptions::HalfWidth::One;
+  o.hang = std::max(0, cboHang->currentIndex());
+  o.kinsoku = chkStrong->isChecked() ? ManuscriptOptions::Kinsoku::Strong : ManuscriptOptions::Kinsoku::Weak;
+  o.halfwidth = chkPair->isChecked() ? ManuscriptOptions::HalfWidth::Pair : ManuscriptOptions::HalfWidth::One;
   setOptions(o);
 }
 
@@ -357,11 +359,11 @@ void StatisticsWindow::updateSection() {
     title = session_.CurrentSection.isEmpty() ? QStringLiteral("（項目が選ばれていません）")
                                               : ParseEntryText(session_.CurrentSection).name;
   }
-  sectionLabel->setText(title + u'\n' + figuresText(section_, options_));
+  lblSection->setText(title + u'\n' + figuresText(section_, options_));
 }
 
 void StatisticsWindow::showTotal() {
-  totalLabel->setText((pending_ ? QStringLiteral("計算中…\n") : QString()) + figuresText(model_->total, options_));
+  lblTotal->setText((pending_ ? QStringLiteral("計算中…\n") : QString()) + figuresText(model_->total, options_));
 }
 
 void StatisticsWindow::recountDocument() {
@@ -408,10 +410,10 @@ void StatisticsWindow::takeResult(quint64 generation, const std::shared_ptr<Resu
   model_->reset(std::move(result->rows));
   pending_ = false;
   if (!result->unreadable.isEmpty())
-    totalLabel->setToolTip(QStringLiteral("読み込めなかった本文（0 字として数えています）: %1")
-                               .arg(result->unreadable.join(QStringLiteral("、"))));
+    lblTotal->setToolTip(QStringLiteral("読み込めなかった本文（0 字として数えています）: %1")
+                             .arg(result->unreadable.join(QStringLiteral("、"))));
   else
-    totalLabel->setToolTip({});
+    lblTotal->setToolTip({});
   // The editor's text stands for the current section, and the total follows.
   updateSection();
   if (currentRow() < 0) {

@@ -66,15 +66,15 @@ public:
   // Counts the whole document again (the outline, the files, the editor).
   void recountDocument();
 
-  QLabel* const sectionLabel;
-  QLabel* const totalLabel;
-  QTableView* const table;
-  QComboBox* const gridBox;  // the grids of kGrids, then その他
-  QSpinBox* const columnsBox;
-  QSpinBox* const rowsBox;
-  QCheckBox* const strongBox;
-  QComboBox* const hangBox;  // 0, 1, 2
-  QCheckBox* const pairBox;
+  QLabel* const lblSection;
+  QLabel* const lblTotal;
+  QTableView* const grdHeadings;
+  QComboBox* const cboGrid;  // the grids of kGrids, then その他
+  QSpinBox* const updColumns;
+  QSpinBox* const updRows;
+  QCheckBox* const chkStrong;
+  QComboBox* const cboHang;  // 0, 1, 2
+  QCheckBox* const chkPair;
 
 signals:
   // A count of the whole document has been shown.

@@ -73,7 +73,7 @@ TEST_F(Statistics, DocumentTotalAndHeadings) {
   EXPECT_EQ(window->documentFigures().lines, 22);
   EXPECT_EQ(window->documentFigures().chars, 25);
   EXPECT_EQ(window->headingFigures(1).lines, 21);
-  QAbstractItemModel* model = window->table->model();
+  QAbstractItemModel* model = window->grdHeadings->model();
   ASSERT_EQ(model->rowCount(), 4);
   EXPECT_EQ(model->index(1, 0).data().toString(), "\u3000B");
   EXPECT_EQ(model->index(1, 2).data().toString(), "1枚1行");
@@ -113,7 +113,7 @@ TEST_F(Statistics, SelectionFigures) {
   QTest::qWait(StatisticsWindow::kPauseMs + 200);
   EXPECT_TRUE(window->selectionShown());
   EXPECT_EQ(window->sectionFigures().chars, 5);
-  EXPECT_TRUE(window->sectionLabel->text().startsWith("選択範囲")) << window->sectionLabel->text().toStdString();
+  EXPECT_TRUE(window->lblSection->text().startsWith("選択範囲")) << window->lblSection->text().toStdString();
   // The total stays that of the whole document.
   EXPECT_EQ(window->documentFigures().chars, 25);
 }
@@ -121,16 +121,16 @@ TEST_F(Statistics, SelectionFigures) {
 TEST_F(Statistics, ClickingAHeadingSwitchesSection) {
   switchTo(0);
   auto window = open();
-  const QModelIndex c = window->table->model()->index(2, 0);
-  QTest::mouseClick(window->table->viewport(), Qt::LeftButton, {}, window->table->visualRect(c).center());
+  const QModelIndex c = window->grdHeadings->model()->index(2, 0);
+  QTest::mouseClick(window->grdHeadings->viewport(), Qt::LeftButton, {}, window->grdHeadings->visualRect(c).center());
   EXPECT_EQ(outline.selectedIndex(), 2);
   EXPECT_EQ(session.CurrentSection, "C");
   EXPECT_EQ(editor.text(), QString("か").repeated(20));
 
   // Not while a move waits for its target.
   session.moves.PendingMove = 1;
-  const QModelIndex a = window->table->model()->index(0, 0);
-  QTest::mouseClick(window->table->viewport(), Qt::LeftButton, {}, window->table->visualRect(a).center());
+  const QModelIndex a = window->grdHeadings->model()->index(0, 0);
+  QTest::mouseClick(window->grdHeadings->viewport(), Qt::LeftButton, {}, window->grdHeadings->visualRect(a).center());
   EXPECT_EQ(session.CurrentSection, "C");
   session.moves.PendingMove = 0;
 }
@@ -140,12 +140,12 @@ TEST_F(Statistics, OptionsPersistAndRecount) {
   {
     auto window = open();
     QSignalSpy counted(window.get(), &StatisticsWindow::documentCounted);
-    window->gridBox->setCurrentIndex(1);  // 40 × 30
+    window->cboGrid->setCurrentIndex(1);  // 40 × 30
     ASSERT_TRUE(counted.wait(5000));
     EXPECT_EQ(window->documentFigures().lines, 32);  // B's page break rounds to 30
-    window->strongBox->setChecked(true);
-    window->hangBox->setCurrentIndex(2);
-    window->pairBox->setChecked(true);
+    window->chkStrong->setChecked(true);
+    window->cboHang->setCurrentIndex(2);
+    window->chkPair->setChecked(true);
   }
   auto window = open();
   const ManuscriptOptions o = window->options();
@@ -154,20 +154,20 @@ TEST_F(Statistics, OptionsPersistAndRecount) {
   EXPECT_EQ(o.kinsoku, ManuscriptOptions::Kinsoku::Strong);
   EXPECT_EQ(o.hang, 2);
   EXPECT_EQ(o.halfwidth, ManuscriptOptions::HalfWidth::Pair);
-  EXPECT_EQ(window->gridBox->currentIndex(), 1);
-  EXPECT_TRUE(window->strongBox->isChecked());
+  EXPECT_EQ(window->cboGrid->currentIndex(), 1);
+  EXPECT_TRUE(window->chkStrong->isChecked());
 
   // A custom grid.
-  window->gridBox->setCurrentIndex(4);
-  window->columnsBox->setValue(25);
-  window->rowsBox->setValue(10);
+  window->cboGrid->setCurrentIndex(4);
+  window->updColumns->setValue(25);
+  window->updRows->setValue(10);
   EXPECT_EQ(window->options().columns, 25);
   EXPECT_EQ(window->options().rows, 10);
   window.reset();
   window = open();
-  EXPECT_EQ(window->gridBox->currentIndex(), 4);
+  EXPECT_EQ(window->cboGrid->currentIndex(), 4);
   EXPECT_EQ(window->options().columns, 25);
-  EXPECT_TRUE(window->columnsBox->isEnabled());
+  EXPECT_TRUE(window->updColumns->isEnabled());
 }
 
 }  // namespace
