@@ -368,19 +368,23 @@ void FindController::replaceAll() {
   const std::optional<TextMatcher> m = matcher();
   if (!m || busy()) return;
   host_.commitComposition();
+  planReplacement(*m, true);
+}
+
+void FindController::planReplacement(const TextMatcher& m, bool firstPlan) {
   const SearchedDocument document = searchedDocument(request.wholeDocument, true);
   const QString replacement = request.replacement;
   auto plan = std::make_shared<ReplacePlan>();
   const int generation = generation_;
   startJob(
       QStringLiteral("置換する箇所を調べています…"), JobKind::Plan,
-      [document, matcher = *m, replacement, plan](Job::Control& job) {
+      [document, m, replacement, plan](Job::Control& job) {
         job.total = static_cast<int>(document.entries.size());
-        *plan = PlanReplaceAll(document, matcher, replacement, &job.cancel, &job.done);
+        *plan = PlanReplaceAll(document, m, replacement, &job.cancel, &job.done);
       },
-      [this, plan, generation, m = *m, document] {
+      [this, plan, generation, m, folder = document.folder, firstPlan] {
         if (generation != generation_) return;
-        replaceWithPlan(m, std::move(*plan), true, document.folder);
+        replaceWithPlan(m, std::move(*plan), firstPlan, folder);
       });
 }
 
@@ -411,20 +415,7 @@ void FindController::replaceWithPlan(const TextMatcher& m, ReplacePlan plan, boo
     const bool edited = editor_.isModified() && !session_.CurrentSection.isEmpty();
     if (!session_.saveEditedSection(QStringLiteral("置換しませんでした"))) return;
     if (edited) {
-      const SearchedDocument document = searchedDocument(request.wholeDocument, true);
-      const QString replacement = request.replacement;
-      auto again = std::make_shared<ReplacePlan>();
-      const int generation = generation_;
-      startJob(
-          QStringLiteral("置換する箇所を調べています…"), JobKind::Plan,
-          [document, m, replacement, again](Job::Control& job) {
-            job.total = static_cast<int>(document.entries.size());
-            *again = PlanReplaceAll(document, m, replacement, &job.cancel, &job.done);
-          },
-          [this, again, generation, m, folder] {
-            if (generation != generation_) return;
-            replaceWithPlan(m, std::move(*again), false, folder);
-          });
+      planReplacement(m, false);
       return;
     }
   }

@@ -117,6 +117,8 @@ private:
   void clearResults();
   void find(bool forward);
   void findInOtherSections(const TextMatcher& m, bool forward);
+  // Works out the replacement off the interface thread, then goes on with it.
+  void planReplacement(const TextMatcher& m, bool firstPlan);
   void replaceWithPlan(const TextMatcher& m, ReplacePlan plan, bool firstPlan, const DocumentFolder& folder);
   void applyPlan(const ReplacePlan& plan, const DocumentFolder& folder);
 
