@@ -140,10 +140,27 @@ const QString& otherFullSection() {
   QApplication::processEvents();
 }
 
+// A key typed and taken back with Backspace: the text is as before, and the
+// section has undo steps.
+void typeAndErase(EditorBox* editor) {
+  for (const auto& [key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")}, std::pair{Qt::Key_Backspace, QString()}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(editor, &press);
+    QCoreApplication::sendEvent(editor, &release);
+  }
+}
+
+// Whether the sections switched between were typed in: the editor then keeps
+// each one's document with its undo steps and shows it again, instead of
+// filling a document with the text read.
+enum class History { None, Kept };
+
 // Switches back and forth between two full sections, far apart in the
 // outline: lines of one sentence each (937 lines), or paragraphs of
 // sentencesPerLine sentences, which show what the number of lines costs.
-void sectionSwitch(benchmark::State& state, int entries, Place place, const std::string& name, int sentencesPerLine) {
+void sectionSwitch(benchmark::State& state, int entries, Place place, const std::string& name, int sentencesPerLine,
+                   History history) {
   onlyAddedFigures(state);
   Desk desk(entries, place);
   const int first = 100, second = entries - 24;
@@ -151,11 +168,17 @@ void sectionSwitch(benchmark::State& state, int entries, Place place, const std:
   WriteSectionFile(desk.entries()[first], firstText);
   WriteSectionFile(desk.entries()[second], secondText);
   desk.scrollAndClick(first);
+  int next = second;
+  if (history == History::Kept) {
+    typeAndErase(desk.window->txtMain);
+    desk.scrollAndClick(second);
+    typeAndErase(desk.window->txtMain);
+    next = first;
+  }
   PaintCounter paints(desk.window->txtMain->viewport());
   QApplication::processEvents();
   paints.paints = 0;
   Latencies latencies;
-  int next = second;
   int switches = 0;
   for (auto _ : state) {
     desk.scrollTo(next);
@@ -173,6 +196,8 @@ void sectionSwitch(benchmark::State& state, int entries, Place place, const std:
   if (!desk.prompts.log.isEmpty()) return state.SkipWithError("a message appeared");
   if (desk.window->txtMain->text() != expected) return state.SkipWithError("the editor holds another text");
   if (paints.paints < switches) return state.SkipWithError("a switch was not painted");
+  if ((history == History::Kept) != desk.window->txtMain->document()->isUndoAvailable())
+    return state.SkipWithError("the undo steps of the section shown are not as the figure says");
   latencies.report(name, "ms");
 }
 
@@ -239,7 +264,9 @@ QString unsavableSection() {
 // Keystrokes into the editor holding a full section, each sent as the key
 // event (or the input method's commit) that the editor receives, and timed
 // until the paint it caused is done.
-enum class Typing { Key, InputMethod, OneParagraphKey, UnsavableKey };
+// SpacedColumnKey: keys into a page of 1.5 line spacing and a column of 40
+// full-width characters.
+enum class Typing { Key, InputMethod, OneParagraphKey, UnsavableKey, SpacedColumnKey };
 
 void typing(benchmark::State& state, Typing kind, const std::string& name) {
   onlyAddedFigures(state);
@@ -250,6 +277,15 @@ void typing(benchmark::State& state, Typing kind, const std::string& name) {
   EditorBox* editor = desk.window->txtMain;
   // No section file can hold such a text: it is in the editor as if typed.
   if (kind == Typing::UnsavableKey) editor->setText(unsavableSection());
+  if (kind == Typing::SpacedColumnKey) {
+    editor->setLineSpacing(1.5);
+    editor->setTextColumn(2, 40);
+    QApplication::processEvents();
+    const QTextLayout* first = editor->document()->firstBlock().layout();
+    if (editor->viewport()->x() <= editor->contentsRect().x() || first->lineCount() == 0 ||
+        first->lineAt(0).textLength() > 40)
+      return state.SkipWithError("the page is not set");
+  }
   PaintCounter paints(editor->viewport());
   QApplication::processEvents();
   paints.paints = 0;
@@ -410,13 +446,17 @@ const bool registered = [] {
   using benchmark::RegisterBenchmark;
   for (const int n : bench::kSizes) {
     const std::string name = sized("section_switch_65535B_in_", n);
-    RegisterBenchmark(name.c_str(), sectionSwitch, n, Place::Memory, name, 1)->Iterations(200);
+    RegisterBenchmark(name.c_str(), sectionSwitch, n, Place::Memory, name, 1, History::None)->Iterations(200);
   }
   RegisterBenchmark("section_switch_65535B_in_32767_disk", sectionSwitch, OutlineList::kMaxEntries, Place::Disk,
-                    std::string("section_switch_65535B_in_32767_disk"), 1)
+                    std::string("section_switch_65535B_in_32767_disk"), 1, History::None)
       ->Iterations(100);
   RegisterBenchmark("section_switch_65535B_paragraphs_in_32767", sectionSwitch, OutlineList::kMaxEntries, Place::Memory,
-                    std::string("section_switch_65535B_paragraphs_in_32767"), 10)
+                    std::string("section_switch_65535B_paragraphs_in_32767"), 10, History::None)
+      ->Iterations(200);
+  // Against section_switch_65535B_in_32767 of the same run.
+  RegisterBenchmark("section_switch_65535B_kept_in_32767", sectionSwitch, OutlineList::kMaxEntries, Place::Memory,
+                    std::string("section_switch_65535B_kept_in_32767"), 1, History::Kept)
       ->Iterations(200);
   RegisterBenchmark("switch_parts", switchParts)->Iterations(200);
   RegisterBenchmark("typing_65535B", typing, Typing::Key, std::string("typing_65535B"))->Iterations(300);
@@ -428,6 +468,9 @@ const bool registered = [] {
       ->Iterations(100);
   RegisterBenchmark("typing_65535B_unsavable_marked", typing, Typing::UnsavableKey,
                     std::string("typing_65535B_unsavable_marked"))
+      ->Iterations(300);
+  RegisterBenchmark("typing_65535B_spaced_column", typing, Typing::SpacedColumnKey,
+                    std::string("typing_65535B_spaced_column"))
       ->Iterations(300);
   for (const int n : bench::kSizes) {
     const std::string name = sized("outline_open_into_list_", n);

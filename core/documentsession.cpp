@@ -49,6 +49,11 @@ bool DocumentSession::RewriteOutlineFile() {
 void DocumentSession::clearEditor() {
   editor_.clear();
   CurrentSection.clear();
+  placeChanged();
+}
+
+void DocumentSession::placeChanged() {
+  if (onPlaceChanged) onPlaceChanged();
 }
 
 void DocumentSession::selectCurrentAgain() {
@@ -100,8 +105,9 @@ bool DocumentSession::SwitchSection() {
     prompts_.inform(QStringLiteral("「%1」の本文を読み込めませんでした。\n%2").arg(selected, read.message()));
     return false;
   }
-  editor_.setText(record.text);
+  editor_.openSection(documentFolder().filePath(selected), record.text);
   CurrentSection = selected;
+  placeChanged();
   if (!read.ok()) prompts_.inform(read.message());
   return true;
 }
@@ -132,6 +138,7 @@ void DocumentSession::adoptDocument(Claim&& claimed) {
   // Relative names still mean the document folder, as the file dialogs and
   // anything else that resolves a bare name expect.
   QDir::setCurrent(folder_.folder);
+  placeChanged();
 }
 
 std::optional<QString> DocumentSession::chooseFile(bool save) {
@@ -192,18 +199,29 @@ void DocumentSession::OpenDocument() {
   if (!discardAgreed(asked)) return;
   const std::optional<QString> path = chooseFile(false);
   if (!path) return;
-  std::optional<Claim> claimed = claim(*path);
-  if (!claimed) return;
+  openChosen(*path, asked);
+}
+
+bool DocumentSession::OpenDocumentAt(const QString& path) {
+  bool asked = false;
+  if (!discardAgreed(asked)) return false;
+  return openChosen(path, asked);
+}
+
+bool DocumentSession::openChosen(const QString& path, bool asked) {
+  std::optional<Claim> claimed = claim(path);
+  if (!claimed) return false;
   QStringList entries;
   const FileStatus read = ReadOutlineEntries(claimed->path, entries);
   if (!read.ok() && read.failure != FileFailure::Damaged && read.failure != FileFailure::TooManyEntries) {
     prompts_.inform(QStringLiteral("目次ファイルを開けませんでした。\n%1").arg(read.message()));
-    return;
+    return false;
   }
   if (asked) discardDocument();
   moves.reset();
   adoptDocument(std::move(*claimed));
   showReadOutline(entries, read);
+  return true;
 }
 
 void DocumentSession::carrySections(const QString& fromFolder, const QString& toFolder,

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Editor;
@@ -84,6 +85,10 @@ public:
 
   void NewDocument();
   void OpenDocument();
+  // Open without the file dialog: the document at path (given on the command
+  // line or picked from the recent documents), with the same question,
+  // lock, reading and messages. Returns whether it is now the open document.
+  bool OpenDocumentAt(const QString& path);
   void SaveDocument();
   void OpenTutorial(const QString& tutorialFolder);
   // Returns whether the program may end; false refuses the close.
@@ -101,6 +106,10 @@ public:
   // Where the section files of the open document lie. Before any document is
   // open, the folder is empty: the working directory the program started in.
   DocumentFolder documentFolder() const;
+
+  // Called whenever the document or the section being edited changes (a
+  // switch, an opened or saved document, an emptied editor), after the change.
+  std::function<void()> onPlaceChanged;
 
   // The lock this copy holds on the open document's folder.
   const DocumentLock& lock() const { return lock_; }
@@ -130,6 +139,9 @@ private:
   // Asks the discard question when the outline has entries. No: false.
   bool discardAgreed(bool& asked);
   void discardDocument();
+  // OpenDocument and OpenDocumentAt once the path is known.
+  bool openChosen(const QString& path, bool asked);
+  void placeChanged();
   // Puts the read entries into the outline, telling of damaged lines or of
   // an outline longer than the list.
   void showReadOutline(const QStringList& entries, const FileStatus& read);

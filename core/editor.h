@@ -12,6 +12,16 @@ public:
   virtual bool isEmpty() const { return text().isEmpty(); }
   // Replaces the text; the caret stands at the start and nothing is selected.
   virtual void setText(const QString& text) = 0;
+  // Shows a section's text as read from its file at sectionPath. An editor
+  // that keeps what the writer left in each section (caret, view, undo) takes
+  // it up again when text is still what it left; by default, setText.
+  virtual void openSection(const QString& sectionPath, const QString& text) {
+    (void)sectionPath;
+    setText(text);
+  }
+  // Lets go of everything kept for sections visited before (another document
+  // was opened).
+  virtual void forgetSections() {}
   virtual void clear() = 0;
   // Whether the text changed since it was set or last saved: typed, pasted,
   // replaced or recovered. Text that did not change is never written back,

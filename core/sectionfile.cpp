@@ -4,6 +4,8 @@
 #include "fileio.h"
 #include "sectionname.h"
 
+#include <algorithm>
+
 namespace {
 
 FileStatus checkName(const QString& entryText, const DocumentFolder& where) {
@@ -39,6 +41,23 @@ FileStatus writeRecord(const QString& entryText, const QString& text, const Docu
 }
 
 }  // namespace
+
+qsizetype SectionTextBytes(QStringView text) {
+  const Cp932Encoded encoded = Cp932::encode(text);
+  if (encoded.ok()) return encoded.bytes.size();
+  // Not every character has a code: the encodable runs between them are
+  // counted by the encoder, each character without a code as two bytes.
+  qsizetype bytes = 0;
+  qsizetype from = 0;
+  while (from < text.size()) {
+    const Cp932Encoded part = Cp932::encode(text.sliced(from));
+    if (part.ok()) return bytes + part.bytes.size();
+    const qsizetype bad = from + part.badIndex;
+    bytes += Cp932::encode(text.sliced(from, bad - from)).bytes.size() + 2;
+    from = bad + std::max<qsizetype>(unsavableLengthAt(text, bad), 1);
+  }
+  return bytes;
+}
 
 FileStatus BuildSectionBytes(const QString& entryText, const QString& text, const QByteArray& oldBytes,
                              QByteArray& out) {

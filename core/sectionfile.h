@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -53,6 +54,11 @@ FileStatus CopySectionFile(const QString& sourceEntryText, const QString& target
 
 // Deletes exactly the one file the entry text names.
 FileStatus DeleteSectionFile(const QString& entryText, const DocumentFolder& where = {});
+
+// How many bytes of the record the text would take: exact for a text that
+// can be saved; a character that code page 932 cannot hold counts as two, so
+// that the figure still grows and shrinks with the text.
+qsizetype SectionTextBytes(QStringView text);
 
 // The file bytes of a record, as the writer builds them on top of an existing
 // file's bytes (empty when there is none). Fails like WriteSectionFile.

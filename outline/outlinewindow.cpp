@@ -219,6 +219,13 @@ void frmMokuji::showEvent(QShowEvent* event) {
   fitList();
 }
 
+void frmMokuji::selectAsUser(int index) {
+  if (index < 0 || index >= count()) return;
+  select(index);
+  lstMokuji->scrollToItem(lstMokuji->item(index));
+  lstMokujiClick();
+}
+
 void frmMokuji::lstMokujiClick() {
   if (moves && moves->PendingMove == 1) {
     if (onMoveTarget) onMoveTarget();

@@ -61,6 +61,11 @@ public:
   // user's check does (New and Tutorial bring the window up this way).
   void checkAlwaysInFront() override;
 
+  // Selects the entry at index as the user's selection does, with the same
+  // hook (onSwitch, or onMoveTarget while a move is pending), and brings it
+  // into view: the keyboard moves of the main window come this way.
+  void selectAsUser(int index);
+
   // Closes the window for the program's exit: no refusal and no message.
   void closeForExit();
 

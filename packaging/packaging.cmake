@@ -41,8 +41,9 @@ foreach(_program carnea carnea-export carnea-count)
   install(FILES ${_carnea_links}/${_program} DESTINATION bin)
 endforeach()
 
-# Desktop integration: the menu entry, the icon in the hicolor theme (the SVG
-# plus PNG files drawn from it by Qt's renderer at build time) and AppStream.
+# Desktop integration: the menu entry, the outline file's type, the icon in the
+# hicolor theme (the SVG plus PNG files drawn from it by Qt's renderer at build
+# time) and AppStream.
 add_executable(render_icon ${CMAKE_CURRENT_LIST_DIR}/render_icon.cpp)
 target_link_libraries(render_icon PRIVATE Qt6::Gui Qt6::Svg)
 carnea_warnings(render_icon)
@@ -68,6 +69,11 @@ foreach(_size ${CARNEA_ICON_SIZES})
 endforeach()
 install(FILES ${CARNEA_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/carnea.desktop DESTINATION share/applications)
+# The outline file's type, which the menu entry takes (Exec=carnea %f), so
+# that the file manager opens a *.cne in カルネア. Debian's shared-mime-info and
+# desktop-file-utils rebuild their caches through dpkg triggers on these
+# folders: the package needs no maintainer scripts for them.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/carnea-mime.xml DESTINATION share/mime/packages RENAME carnea.xml)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/org.carnea.Carnea.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/org.carnea.Carnea.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/org.carnea.Carnea.metainfo.xml DESTINATION share/metainfo)

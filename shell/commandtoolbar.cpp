@@ -131,3 +131,10 @@ bool CommandToolbar::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::MouseMove) HideHoverLabels();
   return false;
 }
+
+void CommandToolbar::setVisible(bool visible) {
+  HideHoverLabels();
+  for (QLabel* image : images_) image->setVisible(visible);
+  Line1->setVisible(visible);
+  Line2->setVisible(visible);
+}

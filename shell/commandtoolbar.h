@@ -36,6 +36,10 @@ public:
   // The place a hover label was last shown at, in twips.
   QPoint hoverLabelPlace(int command) const;
 
+  // Shows or hides the images and lines (full-screen writing hides them);
+  // hover labels go either way.
+  void setVisible(bool visible);
+
   // Lets the toolbar's top and bottom edge lines reach the given width.
   void setEdgeWidth(int pixels);
 

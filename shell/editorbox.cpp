@@ -2,6 +2,8 @@
 
 #include "cp932.h"
 #include "filestatus.h"
+#include "sectionplaces.h"
+#include "spacedlayout.h"
 #include "typedtext.h"
 
 #include <QGuiApplication>
@@ -10,10 +12,15 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolTip>
+#include <QtMath>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -25,20 +32,28 @@ bool needsMarks(QStringView text) {
   return !Cp932::encode(text).ok() || Cp932::hasDamagedBytes(text);
 }
 
+}  // namespace
+
 // A lone surrogate is drawn as the same box or question mark as a real
 // U+FFFD, or not at all in some fonts: the mark is what tells a byte that
 // could not be read from a character that was typed. A character that code
 // page 932 cannot hold is underlined as soon as it is there, so that the
 // user replaces it while writing rather than learning of it at the next
 // switch. QSyntaxHighlighter formats only the lines that changed.
+//
+// Each document that needs marks has its own, a child of the document: a
+// section left with its marks finds them in place when it comes back.
 class CharacterMarks : public QSyntaxHighlighter {
 public:
-  explicit CharacterMarks(QObject* parent) : QSyntaxHighlighter(parent) {
+  // Attaching posts the first pass to the event loop.
+  explicit CharacterMarks(QTextDocument* document) : QSyntaxHighlighter(document) {
     damaged_.setBackground(QColor(0xFF, 0xC0, 0xC0));
     damaged_.setForeground(QColor(0xA0, 0x00, 0x00));
     unsavable_.setUnderlineStyle(QTextCharFormat::WaveUnderline);
     unsavable_.setUnderlineColor(Qt::red);
   }
+
+  bool firstPassPosted = false;  // attached during a change, the first pass still to come
 
 protected:
   void highlightBlock(const QString& text) override {
@@ -63,6 +78,8 @@ private:
   QTextCharFormat unsavable_;
 };
 
+namespace {
+
 // Whether the unit at position is the selector that keeps the duplicate code
 // of the character before it, and so belongs to that character.
 bool keptSelectorAt(const QTextDocument* document, int position) {
@@ -84,33 +101,89 @@ QString exactText(const QTextCursor& cursor) {
 
 }  // namespace
 
-EditorBox::EditorBox(QWidget* parent) : QPlainTextEdit(parent), characterMarks_(new CharacterMarks(this)) {
+EditorBox::EditorBox(QWidget* parent) : QPlainTextEdit(parent) {
+  // The arrows already step over a character and its selector, which Qt
+  // takes as one grapheme; a place set by a program, an undo or a click may
+  // still fall between them.
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    keepCursorOffSelectors();
+    // Not while a button is down: the text would move under a drag. The
+    // release centres it.
+    if (typewriter_ && !restoring_ && QGuiApplication::mouseButtons() == Qt::NoButton) centerCursor();
+  });
+  connect(this, &QPlainTextEdit::selectionChanged, this, [this] {
+    keepCursorOffSelectors();
+    // Qt repaints a selection's lines, not the space between them that
+    // paintSelectionGaps fills.
+    if (lineSpacing_ > SpacedLayout::kMinSpacing) viewport()->update();
+  });
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setTabChangesFocus(false);
+  // The margins beside a column are the editor's own area, not the
+  // viewport's: they show the same Base colour.
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(true);
+  // Qt's own document goes with its text control; this editor's documents
+  // are its own, so that a section's document outlives a switch.
+  install(newDocument());
+}
+
+EditorBox::~EditorBox() {
+  // The documents are deleted with this editor's members, before Qt's editor
+  // lets go of the one it shows: it gets one of its own first.
+  const QSignalBlocker quiet(this);
+  QPlainTextEdit::setDocument(nullptr);
+}
+
+std::unique_ptr<QTextDocument> EditorBox::newDocument() {
+  auto document = std::make_unique<QTextDocument>();
+  auto* layout = new SpacedLayout(document.get());
+  layout->setLineSpacing(lineSpacing_);
+  document->setDocumentLayout(layout);
+  document->setDefaultFont(font());
   // Whatever brings a character in (typing, an input method, a paste, a
   // drop, an undo) changes the contents: the marks start with the first
   // character that needs one. The document is still inside its change here,
   // where a pass of the highlighter would end the change a second time:
   // attaching posts the first pass to the event loop instead.
-  connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-    if (filling_ || added <= 0 || characterMarks_->document()) return;
+  QTextDocument* changed = document.get();
+  connect(changed, &QTextDocument::contentsChange, this, [this, changed](int from, int, int added) {
+    if (changed != QPlainTextEdit::document()) return;
+    ++changes_;
+    if (filling_ || added <= 0 || characterMarks_) return;
     const int end = from + added;
-    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < end;
-         block = block.next()) {
+    for (QTextBlock block = changed->findBlock(from); block.isValid() && block.position() < end; block = block.next()) {
       if (needsMarks(block.text())) {
-        characterMarks_->setDocument(document());
-        firstPassPosted_ = true;
+        characterMarks_ = new CharacterMarks(changed);
+        characterMarks_->firstPassPosted = true;
         return;
       }
     }
   });
-  // The arrows already step over a character and its selector, which Qt
-  // takes as one grapheme; a place set by a program, an undo or a click may
-  // still fall between them.
-  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { keepCursorOffSelectors(); });
-  connect(this, &QPlainTextEdit::selectionChanged, this, [this] { keepCursorOffSelectors(); });
-  setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setTabChangesFocus(false);
+  return document;
+}
+
+void EditorBox::install(std::unique_ptr<QTextDocument> document) {
+  QTextDocument* shown = document.get();
+  // A font set while the document was away.
+  if (shown->defaultFont() != font()) shown->setDefaultFont(font());
+  // Qt's editor lets go of the paint device of the document it leaves.
+  shown->documentLayout()->setPaintDevice(viewport());
+  QPlainTextEdit::setDocument(shown);
+  // Only now: the document shown before is deleted once it is shown no more.
+  shown_ = std::move(document);
+  ++changes_;
+  characterMarks_ = shown->findChild<CharacterMarks*>(QString(), Qt::FindDirectChildrenOnly);
+  // Qt's editor says nothing of another document's history: the Undo and
+  // Redo commands learn it here.
+  emit undoAvailable(shown->isUndoAvailable());
+  emit redoAvailable(shown->isRedoAvailable());
+}
+
+SpacedLayout* EditorBox::spacedLayout() const {
+  return static_cast<SpacedLayout*>(document()->documentLayout());
 }
 
 QString EditorBox::text() const {
@@ -118,7 +191,18 @@ QString EditorBox::text() const {
   // toPlainText hands lone surrogates, and so damaged bytes, back unchanged.
   QString t = toPlainText();
   t.replace(u'\n', QStringLiteral("\r\n"));
+  lastText_ = t;
+  lastTextChange_ = changes_;
   return t;
+}
+
+void EditorBox::setModified(bool modified) {
+  document()->setModified(modified);
+  // The session marks a save so, right after it took text() to write: that
+  // text is what the file holds now.
+  if (!modified && !sectionPath_.isEmpty()) sectionText_ = lastTextChange_ == changes_ ? lastText_ : text();
+  lastText_.clear();
+  lastTextChange_ = 0;
 }
 
 namespace {
@@ -130,14 +214,25 @@ bool onlyCrLfBreaks(QStringView text) {
   return true;
 }
 
+bool hasHistory(const QTextDocument* document) {
+  return document->isUndoAvailable() || document->isRedoAvailable();
+}
+
 }  // namespace
 
 void EditorBox::setText(const QString& text) {
+  leaveSection();
+  fill(text);
+}
+
+void EditorBox::fill(const QString& text) {
+  // The document shown was kept with its history, or there is none yet.
+  if (!shown_) install(newDocument());
   // Marks are looked for only in a section that has something to mark: the
   // others, nearly all, pay nothing for them while typing, until a character
   // that needs one comes in.
-  if (characterMarks_->document()) characterMarks_->setDocument(nullptr);
-  firstPassPosted_ = false;
+  delete characterMarks_;
+  characterMarks_ = nullptr;
   filling_ = true;
   // The document reads a CR LF as one line break, as it reads a LF, a CR or
   // a paragraph separator; a section of CR LF lines is handed over as it is,
@@ -152,11 +247,125 @@ void EditorBox::setText(const QString& text) {
     setPlainText(t);
   }
   filling_ = false;
+  ++changes_;
   if (needsMarks(text)) markCharacters();
   // The caret at the start, nothing selected, the view at the top; and
   // nothing typed yet, which is what the recovery copy watches.
   moveCursor(QTextCursor::Start);
   document()->setModified(false);
+}
+
+void EditorBox::openSection(const QString& sectionPath, const QString& text) {
+  leaveSection();
+  const auto found =
+      std::find_if(kept_.begin(), kept_.end(), [&](const KeptSection& k) { return k.path == sectionPath; });
+  if (found == kept_.end()) {
+    fill(text);
+    // Not seen in this run: where the writer was in an earlier one, while
+    // it still lies within the text.
+    const int last = document()->characterCount() - 1;
+    if (const std::optional<SectionPlaces::Place> stored = places_ ? places_->place(sectionPath) : std::nullopt;
+        stored && stored->caret <= last)
+      restorePlace({stored->caret, stored->caret, std::min(stored->top, last)});
+  } else {
+    KeptSection kept = std::move(*found);
+    kept_.erase(found);
+    // Its file changed since (a replacement, another program): what was kept
+    // belongs to other text, and the section loads fresh.
+    if (kept.text != text) {
+      fill(text);
+    } else {
+      if (kept.document)
+        install(std::move(kept.document));
+      else
+        fill(text);
+      restorePlace(kept.place);
+    }
+  }
+  sectionPath_ = sectionPath;
+  sectionText_ = text;
+}
+
+void EditorBox::leaveSection() {
+  if (sectionPath_.isEmpty()) return;
+  const Place place = currentPlace();
+  if (places_) places_->keep(sectionPath_, {place.position, place.top});
+  // Text that is not on disk is not what the file holds when the section
+  // comes back: there is nothing to take up again.
+  if (!document()->isModified()) {
+    KeptSection kept{sectionPath_, sectionText_, place, nullptr};
+    // The document goes with its history; one without any is filled anew.
+    if (hasHistory(document())) kept.document = std::move(shown_);
+    kept_.push_front(std::move(kept));
+    trimKept();
+  }
+  sectionPath_.clear();
+  sectionText_.clear();
+}
+
+void EditorBox::trimKept() {
+  int documents = 0;
+  for (KeptSection& k : kept_) {
+    // Past the bound a section keeps its place, and its undo goes.
+    if (k.document && ++documents > kMaxKeptDocuments) k.document.reset();
+  }
+  while (kept_.size() > kMaxKeptSections) kept_.pop_back();
+}
+
+void EditorBox::forgetSections() {
+  kept_.clear();
+}
+
+void EditorBox::keepPlace() {
+  if (!places_ || sectionPath_.isEmpty()) return;
+  const Place place = currentPlace();
+  places_->keep(sectionPath_, {place.position, place.top});
+  places_->flush();
+}
+
+EditorBox::Place EditorBox::currentPlace() const {
+  const QTextCursor cursor = textCursor();
+  Place place{cursor.anchor(), cursor.position(), 0};
+  const QTextBlock block = firstVisibleBlock();
+  if (!block.isValid()) return place;
+  place.top = block.position();
+  // Qt's view starts at a line of its top block, at the bottom of the line
+  // before it: the first line that reaches below that is the first in view.
+  const qreal offset = -contentOffset().y();
+  document()->documentLayout()->blockBoundingRect(block);
+  const QTextLayout* layout = block.layout();
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    if (line.naturalTextRect().bottom() > offset) {
+      place.top = block.position() + line.textStart();
+      break;
+    }
+  }
+  return place;
+}
+
+void EditorBox::restorePlace(const Place& place) {
+  const int last = document()->characterCount() - 1;
+  restoring_ = true;
+  QTextCursor cursor(document());
+  cursor.setPosition(std::clamp(place.anchor, 0, last));
+  cursor.setPosition(std::clamp(place.position, 0, last), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  scrollToLineAt(std::clamp(place.top, 0, last));
+  restoring_ = false;
+  if (typewriter_) centerCursor();
+}
+
+void EditorBox::scrollToLineAt(int position) {
+  const QTextBlock block = document()->findBlock(position);
+  if (!block.isValid()) return;
+  // Laid out, the block counts its lines, and the scroll bar, whose steps
+  // are lines, reaches them.
+  document()->documentLayout()->blockBoundingRect(block);
+  const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+  verticalScrollBar()->setValue(block.firstLineNumber() + (line.isValid() ? line.lineNumber() : 0));
+  // The value may have been that already, for the document shown before.
+  QPlainTextEdit::scrollContentsBy(0, 0);
 }
 
 void EditorBox::keepCursorOffSelectors() {
@@ -170,12 +379,12 @@ void EditorBox::keepCursorOffSelectors() {
 }
 
 void EditorBox::markCharacters() {
-  if (characterMarks_->document() && !firstPassPosted_) return;
-  if (!characterMarks_->document()) characterMarks_->setDocument(document());
+  if (characterMarks_ && !characterMarks_->firstPassPosted) return;
+  if (!characterMarks_) characterMarks_ = new CharacterMarks(document());
   // At once, not after the next turn of the event loop: the first paint
   // already shows the marks.
   characterMarks_->rehighlight();
-  firstPassPosted_ = false;
+  characterMarks_->firstPassPosted = false;
 }
 
 QMimeData* EditorBox::createMimeDataFromSelection() const {
@@ -311,4 +520,225 @@ bool EditorBox::viewportEvent(QEvent* event) {
     return true;
   }
   return QPlainTextEdit::viewportEvent(event);
+}
+
+void EditorBox::applyLineSpacing(QTextDocument* document) const {
+  static_cast<SpacedLayout*>(document->documentLayout())->setLineSpacing(lineSpacing_);
+}
+
+void EditorBox::setLineSpacing(double factor) {
+  factor = std::clamp(factor, SpacedLayout::kMinSpacing, SpacedLayout::kMaxSpacing);
+  if (factor == lineSpacing_) return;
+  lineSpacing_ = factor;
+  // Every document this editor holds, so that a kept one comes back spaced
+  // like the rest.
+  applyLineSpacing(document());
+  for (const KeptSection& k : kept_)
+    if (k.document) applyLineSpacing(k.document.get());
+  if (typewriter_) centerCursor();
+}
+
+void EditorBox::setTextColumn(double marginChars, int charsPerLine) {
+  marginChars_ = std::max(0.0, marginChars);
+  charsPerLine_ = std::max(0, charsPerLine);
+  layOutColumn();
+}
+
+void EditorBox::layOutColumn() {
+  // Full-width characters, as the font sets them on this screen.
+  const qreal em = QFontMetricsF(font(), viewport()).horizontalAdvance(QChar(0x3042));  // あ
+  const QMargins margins = viewportMargins();
+  // The width the viewport would have without margins.
+  const int width = viewport()->width() + margins.left() + margins.right();
+  // A margin never leaves the text less than one character.
+  const int side = std::max(0, std::min(qRound(marginChars_ * em), (width - qCeil(em)) / 2));
+  int left = side, right = side;
+  if (charsPerLine_ > 0) {
+    // Qt wraps a line at the viewport's width less the document's margin on
+    // either side.
+    const int column = qCeil(charsPerLine_ * em + 2 * document()->documentMargin());
+    if (column + 2 * side <= width) {
+      left = (width - column) / 2;
+      right = width - column - left;
+    }
+  }
+  if (left != margins.left() || right != margins.right()) setViewportMargins(left, 0, right, 0);
+}
+
+void EditorBox::setTypewriter(bool on) {
+  typewriter_ = on;
+  // The last lines may then stand in the middle too.
+  setCenterOnScroll(on);
+  if (on) centerCursor();
+}
+
+void EditorBox::resizeEvent(QResizeEvent* event) {
+  // The viewport's: the editor's own size reaches it through new margins.
+  QPlainTextEdit::resizeEvent(event);
+  layOutColumn();
+}
+
+void EditorBox::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) layOutColumn();
+}
+
+bool EditorBox::event(QEvent* event) {
+  // Events of the editor's own area, the margins beside the viewport: the
+  // wheel scrolls, and a click or a drag goes to the text as though it were
+  // at the edge of the viewport.
+  switch (event->type()) {
+  case QEvent::Wheel: {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (viewport()->geometry().contains(wheel->position().toPoint())) break;  // passed on by the viewport
+    wheelEvent(wheel);
+    return wheel->isAccepted();
+  }
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::MouseButtonRelease:
+    if (forwardToViewport(static_cast<QMouseEvent*>(event))) return true;
+    break;
+  default:
+    break;
+  }
+  return QPlainTextEdit::event(event);
+}
+
+namespace {
+
+// The same mouse event at another point of the viewport (with its time set
+// apart: Qt's events are not copied).
+QMouseEvent movedTo(const QMouseEvent* event, QPointF at) {
+  return QMouseEvent(event->type(), at, event->scenePosition(), event->globalPosition(), event->button(),
+                     event->buttons(), event->modifiers(), event->pointingDevice());
+}
+
+}  // namespace
+
+bool EditorBox::forwardToViewport(QMouseEvent* event) {
+  const QRect text = viewport()->geometry();
+  const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  // Events the viewport passed on lie within it; a drag that started in a
+  // margin stays this editor's until the button is released.
+  if (press) pressedInMargin_ = !text.contains(event->position().toPoint());
+  if (!pressedInMargin_) return false;
+  if (event->type() == QEvent::MouseButtonRelease) pressedInMargin_ = false;
+  QPointF at = event->position() - text.topLeft();
+  at.setX(std::clamp<qreal>(at.x(), 0, text.width() - 1));
+  if (press) at.setY(std::clamp<qreal>(at.y(), 0, text.height() - 1));
+  QMouseEvent inText = movedTo(event, at);
+  inText.setTimestamp(event->timestamp());
+  switch (event->type()) {
+  case QEvent::MouseButtonPress:
+    mousePressEvent(&inText);
+    break;
+  case QEvent::MouseButtonDblClick:
+    mouseDoubleClickEvent(&inText);
+    break;
+  case QEvent::MouseMove:
+    mouseMoveEvent(&inText);
+    break;
+  default:
+    mouseReleaseEvent(&inText);
+    break;
+  }
+  event->setAccepted(inText.isAccepted());
+  return true;
+}
+
+QPointF EditorBox::intoLine(QPointF viewportPos) const {
+  if (lineSpacing_ == SpacedLayout::kMinSpacing) return viewportPos;
+  const SpacedLayout* layout = spacedLayout();
+  // Block by block from the top of the view, as Qt paints them.
+  QPointF offset = contentOffset();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF rect = blockBoundingRect(block).translated(offset);
+    offset.ry() += rect.height();
+    if (!block.isVisible()) continue;
+    if (rect.top() > viewportPos.y()) break;
+    if (rect.bottom() <= viewportPos.y()) continue;
+    const QTextLayout* lines = block.layout();
+    const qreal y = viewportPos.y() - rect.top();
+    for (int i = 0; i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      if (y >= layout->slotOf(line).second && i + 1 < lines->lineCount()) continue;
+      // Within the line's own height, where Qt looks for the character.
+      const qreal top = line.y(), bottom = line.y() + line.height() - 1;
+      return QPointF(viewportPos.x(), rect.top() + std::clamp(y, top, std::max(top, bottom)));
+    }
+    break;
+  }
+  return viewportPos;
+}
+
+void EditorBox::mousePressEvent(QMouseEvent* event) {
+  QMouseEvent moved = movedTo(event, intoLine(event->position()));
+  moved.setTimestamp(event->timestamp());
+  QPlainTextEdit::mousePressEvent(&moved);
+  event->setAccepted(moved.isAccepted());
+}
+
+void EditorBox::mouseMoveEvent(QMouseEvent* event) {
+  QMouseEvent moved = movedTo(event, intoLine(event->position()));
+  moved.setTimestamp(event->timestamp());
+  QPlainTextEdit::mouseMoveEvent(&moved);
+  event->setAccepted(moved.isAccepted());
+}
+
+void EditorBox::mouseReleaseEvent(QMouseEvent* event) {
+  QMouseEvent moved = movedTo(event, intoLine(event->position()));
+  moved.setTimestamp(event->timestamp());
+  QPlainTextEdit::mouseReleaseEvent(&moved);
+  event->setAccepted(moved.isAccepted());
+  if (typewriter_) centerCursor();
+}
+
+void EditorBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  QMouseEvent moved = movedTo(event, intoLine(event->position()));
+  moved.setTimestamp(event->timestamp());
+  QPlainTextEdit::mouseDoubleClickEvent(&moved);
+  event->setAccepted(moved.isAccepted());
+}
+
+void EditorBox::paintEvent(QPaintEvent* event) {
+  if (lineSpacing_ > SpacedLayout::kMinSpacing) paintSelectionGaps(event->rect());
+  QPlainTextEdit::paintEvent(event);
+}
+
+void EditorBox::paintSelectionGaps(const QRect& area) {
+  const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+  if (context.selections.isEmpty()) return;
+  const SpacedLayout* layout = spacedLayout();
+  QPainter painter(viewport());
+  painter.setClipRect(area);
+  QPointF offset = contentOffset();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF rect = blockBoundingRect(block).translated(offset);
+    offset.ry() += rect.height();
+    if (!block.isVisible()) continue;
+    if (rect.top() > area.bottom()) break;
+    if (rect.bottom() < area.top()) continue;
+    const QTextLayout* lines = block.layout();
+    for (const QAbstractTextDocumentLayout::Selection& selection : context.selections) {
+      const QBrush brush = selection.format.background();
+      if (brush.style() == Qt::NoBrush || !selection.cursor.hasSelection()) continue;
+      const int from = selection.cursor.selectionStart() - block.position();
+      const int to = selection.cursor.selectionEnd() - block.position();
+      for (int i = 0; i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        // Which lines Qt paints selected: the last of a block with its line
+        // break.
+        const int start = line.textStart();
+        const int end = start + line.textLength() + (i + 1 == lines->lineCount() ? 1 : 0);
+        if (start > to || end <= from) continue;
+        const QRectF natural = line.naturalTextRect();
+        const qreal left = from > start ? line.cursorToX(from) : natural.left();
+        const qreal right = to < end ? line.cursorToX(to) : natural.right();
+        const auto [top, bottom] = layout->slotOf(line);
+        painter.fillRect(QRectF(QPointF(left, top), QPointF(right, bottom)).translated(rect.topLeft()), brush);
+      }
+    }
+  }
 }

@@ -12,6 +12,18 @@
 
 #include <cstdio>
 
+namespace {
+
+// Shows the start wizard and gives the choice it closed with.
+StartChoice askStartChoice() {
+  frmStart wizard;
+  CentreOnScreen(&wizard);
+  wizard.exec();
+  return wizard.choice();
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   if (const QString missing = missingDisplayMessage(); !missing.isEmpty()) {
     std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
@@ -21,17 +33,18 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   setUpApplication();
 
+  // `carnea novel.cne`, as the file manager starts it: the document opens
+  // at once, and the wizard comes only when it could not.
+  const QString startPath = commandLineDocument(QCoreApplication::arguments());
   StartChoice choice = StartChoice::None;
-  {
-    frmStart wizard;
-    CentreOnScreen(&wizard);
-    wizard.exec();
-    choice = wizard.choice();
+  if (startPath.isEmpty()) {
+    choice = askStartChoice();
+    if (choice == StartChoice::None) return 0;
   }
-  if (choice == StartChoice::None) return 0;
 
   // はい／いいえ and the other standard texts of Qt's dialogs; the wizard
-  // shows none, so they load after it, keeping the start quick.
+  // shows none, so they load after it, keeping the start quick. Opening a
+  // document may ask its lock question, so they come before that.
   QTranslator qtTexts;
   installQtJapaneseTexts(qtTexts);
 
@@ -41,6 +54,11 @@ int main(int argc, char* argv[]) {
   QtPrompts prompts;
   frmMain main(prompts);
   prompts.setParent(&main);
-  runStartChoice(choice, main, prompts, programStartPlaces());
+  const StartPlaces places = programStartPlaces();
+  if (!startPath.isEmpty() && !runStartPath(startPath, main, prompts, places)) {
+    choice = askStartChoice();
+    if (choice == StartChoice::None) return 0;
+  }
+  if (choice != StartChoice::None) runStartChoice(choice, main, prompts, places);
   return app.exec();
 }

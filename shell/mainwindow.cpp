@@ -4,14 +4,20 @@
 #include "commandtoolbar.h"
 #include "documentsearch.h"
 #include "editorbox.h"
+#include "entrytext.h"
 #include "findwindow.h"
 #include "outlinedialogs.h"
 #include "outlinewindow.h"
+#include "pagestyledialog.h"
 #include "plaintextexport.h"
+#include "recentdocuments.h"
 #include "recoverykeeper.h"
 #include "screenplace.h"
+#include "sectionfile.h"
+#include "sectionplaces.h"
 #include "settingsfile.h"
 #include "statisticswindow.h"
+#include "statusline.h"
 #include "systemcolours.h"
 #include "twips.h"
 #include "versiondialog.h"
@@ -27,12 +33,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kEditorTop = 480;  // twips
+// The status line's figures of a section just opened come this soon after.
+constexpr int kCountAfterSwitchMs = 30;
 
 }  // namespace
 
@@ -70,13 +83,32 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   toolbar_ = new CommandToolbar(area);
   toolbar_->hideLabelsOver(txtMain->viewport());
   connect(toolbar_, &CommandToolbar::commandReleased, this, &frmMain::runCommand);
+  status_ = new StatusLine(this);
+  setStatusBar(status_);
+  recent_ = std::make_unique<RecentDocuments>(userSettingsFile());
   buildMenus();
+  buildEditMenu();
+  buildRecentMenu();
   addMenuCommand(MainMenu::View, QStringLiteral("文書の統計(&T)"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
     showStatisticsWindow();
   })->setObjectName(QStringLiteral("mnuStatistics"));
   addMenuCommand(MainMenu::Edit, QStringLiteral("検索と置換(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
     showFindWindow();
   })->setObjectName(QStringLiteral("mnuFind"));
+  addMenuCommand(MainMenu::View, QStringLiteral("書式の設定(&F)…"), {}, [this] {
+    ChoosePageStyle();
+  })->setObjectName(QStringLiteral("mnuPageStyle"));
+  focusAction_ = addMenuCommand(MainMenu::View, QStringLiteral("集中モード(&Z)"), QKeySequence(Qt::Key_F11),
+                                [this] { setFocusMode(!focusMode_); });
+  focusAction_->setObjectName(QStringLiteral("mnuFocus"));
+  focusAction_->setCheckable(true);
+  auto* leaveFocus = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(leaveFocus, &QShortcut::activated, this, [this] {
+    if (focusMode_) setFocusMode(false);
+  });
+  // The list takes the keyboard with Ctrl+L; Escape or Enter gives it back.
+  mokuji->lstMokuji->installEventFilter(this);
+
   // F3 and Shift+F3 go on searching from the editor too, once a word is given.
   // They belong to the window's own area: the find window, a tool window of
   // this one, has the same keys, and Qt would otherwise offer a key press to
@@ -98,6 +130,22 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   setGeometry(design.adjusted(0, -menuBar()->heightForWidth(design.width()), 0, 0));
 
   ReadSettings();
+  // The page after the settings file's font size, which it keeps.
+  page_ = loadPageStyle(userSettingsFile());
+  applyPageStyle();
+  // Where the writer was in each section, from one run to the next.
+  places_ = std::make_unique<SectionPlaces>(userSettingsFile());
+  txtMain->setPlaceStore(places_.get());
+
+  // The figures follow the text a moment after typing pauses, as in the
+  // statistics window: a keystroke itself costs nothing here.
+  countPause_ = new QTimer(this);
+  countPause_->setSingleShot(true);
+  countPause_->setInterval(StatisticsWindow::kPauseMs);
+  connect(countPause_, &QTimer::timeout, this, &frmMain::countSection);
+  connect(txtMain, &QPlainTextEdit::textChanged, this, [this] { countPause_->start(StatisticsWindow::kPauseMs); });
+  session.onPlaceChanged = [this] { showPlace(); };
+  showPlace();
 
   // The outline window drives the section switch.
   recovery = new RecoveryKeeper(*txtMain, session, *mokuji, prompts, this);
@@ -112,10 +160,12 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   mokuji->onEditRequest = [this] {
     txtMain->commitComposition();
     openEditDialog(edits, mokuji);
+    showPlace();
   };
   mokuji->onMoveTarget = [this] {
     txtMain->commitComposition();
     openMoveDialog(edits, mokuji);
+    showPlace();
   };
   // A pending move decides what a selection in the outline window does, and
   // New and Tutorial bring the outline window up in front.
@@ -124,6 +174,7 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
 }
 
 frmMain::~frmMain() {
+  mokuji->lstMokuji->removeEventFilter(this);
   delete mokuji;
 }
 
@@ -170,7 +221,11 @@ void frmMain::runCommand(Command command) {
     documentCommand([this] { session.SaveDocument(); });
     break;
   case Command::ShowOutlineWindow:
+    // Shown, and the keyboard in its list: the arrows pick a heading at once.
     mokuji->show();
+    mokuji->raise();
+    mokuji->activateWindow();
+    mokuji->lstMokuji->setFocus(Qt::ShortcutFocusReason);
     break;
   case Command::ChooseBackColor:
     this->ChooseBackColor();
@@ -204,6 +259,11 @@ void frmMain::runCommand(Command command) {
 }
 
 bool frmMain::ArrangeMainWindow() {
+  if (focusMode_) {
+    // Only the text: the editor takes the whole window.
+    txtMain->setGeometry(centralWidget()->rect());
+    return true;
+  }
   // The real frame: Qt learns it only some time after the window shows,
   // with no resize to tell (windowplacement.h).
   const QSize outer = outerRect(this).size();
@@ -211,8 +271,13 @@ bool frmMain::ArrangeMainWindow() {
   // A minimised window is far lower than the editor's margin.
   const int outerHeight = isMinimized() ? 0 : pixelsToTwips(outer.height());
   const QRect editor = txtMain->geometry();
-  const Arrangement a = arrange(outerWidth, outerHeight, pixelsToTwips(editor.width()), pixelsToTwips(editor.height()));
-  txtMain->resize(twipsToPixels(a.editorWidth), twipsToPixels(a.editorHeight));
+  // The status line lies inside the window, under the editor: its height
+  // comes off the editor's.
+  const int statusHeight = status_->isHidden() ? 0 : status_->sizeHint().height();
+  const Arrangement a =
+      arrange(outerWidth, outerHeight, pixelsToTwips(editor.width()), pixelsToTwips(editor.height() + statusHeight));
+  txtMain->setGeometry(0, twipsToPixels(kEditorTop), twipsToPixels(a.editorWidth),
+                       std::max(0, twipsToPixels(a.editorHeight) - statusHeight));
   if (!a.ok) {
     mokuji->showMinimized();
     return false;
@@ -225,6 +290,21 @@ bool frmMain::ArrangeMainWindow() {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == mokuji->lstMokuji && type == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      activateWindow();
+      txtMain->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    // With no heading open, the arrows start at the top or at the bottom,
+    // not after the row the list happened to hold current.
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && mokuji->selectedIndex() < 0 && mokuji->count() > 0) {
+      mokuji->selectAsUser(key == Qt::Key_Down ? 0 : mokuji->count() - 1);
+      return true;
+    }
+    return false;
+  }
   // Ctrl+A counts characters everywhere, also inside the editor, which would
   // otherwise take it for "select all".
   if (watched == txtMain && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)) {
@@ -232,6 +312,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_A)) {
       if (type == QEvent::KeyPress) runCommand(Command::ShowCharacterCount);
       event->ignore();
+      return true;
+    }
+    // Ctrl+PageDown / Ctrl+PageUp: the next or previous heading.
+    for (const int step : {1, -1}) {
+      if (key->keyCombination() != QKeyCombination(Qt::CTRL | (step > 0 ? Qt::Key_PageDown : Qt::Key_PageUp))) continue;
+      if (type == QEvent::KeyPress) moveHeading(step);
+      event->accept();
       return true;
     }
     return false;
@@ -265,6 +352,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
   }
   // Exit ends the program at once: every window closes without questions.
   exiting_ = true;
+  txtMain->keepPlace();
   recovery->stop();
   if (find_) find_->documentClosing();
   ReplaceUndo(undoBase, session.documentFolder()).discard();
@@ -352,6 +440,10 @@ void frmMain::StoreDisplaySettings() {
 }
 
 void frmMain::ReadSettings() {
+  if (!QFileInfo::exists(settingsPath())) {
+    placeForFirstStart();
+    return;
+  }
   // Values apply in the file's order up to the first one that is missing,
   // broken or beyond what the screens present can show (settingsfile.h).
   QRect desktop;
@@ -400,11 +492,17 @@ void frmMain::documentCommand(const std::function<void()>& command) {
   if (CD.FileName != previousPath || session.documentFolder().folder != previousFolder) {
     if (find_) find_->documentClosing();
     if (!previousFolder.isEmpty()) ReplaceUndo(undoBase, previousDocument).discard();
+    txtMain->forgetSections();
   }
+  if (!CD.FileName.isEmpty() && CD.FileName != previousPath) recent_->add(CD.FileName);
+  showPlace();
 }
 
 void frmMain::showStatisticsWindow() {
-  if (!statistics_) statistics_ = new StatisticsWindow(*mokuji, *txtMain, session, this);
+  if (!statistics_) {
+    statistics_ = new StatisticsWindow(*mokuji, *txtMain, session, this, userSettingsFile());
+    connect(statistics_, &StatisticsWindow::optionsChanged, this, &frmMain::countSection);
+  }
   statistics_->show();
   statistics_->raise();
   statistics_->activateWindow();
@@ -418,4 +516,190 @@ void frmMain::showFindWindow() {
     };
   }
   find_->showForEditor();
+}
+
+QString frmMain::userSettingsFile() const {
+  if (!settingsFolder_.isEmpty()) return QDir(settingsFolder_).filePath(QStringLiteral("carnea-user.ini"));
+  // Beside the per-user cne.ini of an installed copy: one folder holds all
+  // that the writer set.
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("user.ini"));
+}
+
+void frmMain::buildEditMenu() {
+  // The editor's own commands, before the menu's others: a writer looks for
+  // them here, and Ctrl+Y is the redo key that Windows writers know.
+  QMenu* menu = menus_[static_cast<int>(MainMenu::Edit)];
+  QAction* first = menu->actions().value(0);
+  struct Item {
+    const char* name;
+    QString caption;
+    QList<QKeySequence> keys;
+    std::function<void()> run;
+  };
+  const Item items[] = {
+      {"mnuUndo", QStringLiteral("元に戻す(&U)"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { txtMain->undo(); }},
+      {"mnuRedo",
+       QStringLiteral("やり直し(&R)"),
+       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+       [this] { txtMain->redo(); }},
+      {"mnuCut", QStringLiteral("切り取り(&T)"), {QKeySequence(Qt::CTRL | Qt::Key_X)}, [this] { txtMain->cut(); }},
+      {"mnuCopy", QStringLiteral("コピー(&C)"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { txtMain->copy(); }},
+      {"mnuPaste", QStringLiteral("貼り付け(&P)"), {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { txtMain->paste(); }},
+      {"mnuSelectAll", QStringLiteral("すべて選択"), {}, [this] { txtMain->selectAll(); }},
+  };
+  for (const Item& item : items) {
+    auto* action = new QAction(item.caption, menu);
+    action->setObjectName(QLatin1String(item.name));
+    action->setShortcuts(item.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, run = item.run] {
+      // A word being composed is part of the text these work on.
+      txtMain->commitComposition();
+      run();
+      txtMain->setFocus();
+    });
+    menu->insertAction(first, action);
+  }
+  menu->insertSeparator(first);
+}
+
+void frmMain::buildRecentMenu() {
+  // At the end of the menu, so that the items above keep their places.
+  QMenu* file = menus_[static_cast<int>(MainMenu::File)];
+  file->addSeparator();
+  QMenu* menu = file->addMenu(QStringLiteral("最近使った文書(&R)"));
+  menu->setObjectName(QStringLiteral("mnuRecent"));
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    const QStringList paths = recent_->existing();
+    for (int i = 0; i < paths.size(); ++i) {
+      const QString path = paths[i];
+      QAction* item = menu->addAction(recentMenuCaption(i, path));
+      item->setToolTip(QDir::toNativeSeparators(path));
+      connect(item, &QAction::triggered, this, [this, path] {
+        txtMain->commitComposition();
+        documentCommand([this, path] { session.OpenDocumentAt(path); });
+      });
+    }
+    if (paths.isEmpty()) menu->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
+  });
+}
+
+void frmMain::showPlace() {
+  const QString& entry = session.CurrentSection;
+  QString title = kProgramTitle;
+  if (!CD.FileName.isEmpty()) title = QFileInfo(CD.FileName).fileName() + QStringLiteral(" - ") + title;
+  if (!entry.isEmpty()) title = ParseEntryText(entry).name + QStringLiteral(" - ") + title;
+  setWindowTitle(title);
+  // While a move waits for its target, the selection is the target.
+  if (!session.moves.PendingMove) {
+    const int selected = mokuji->selectedIndex();
+    if (entry.isEmpty())
+      mokuji->select(-1);
+    else if (selected < 0 || mokuji->textAt(selected) != entry)
+      mokuji->select(mokuji->indexOf(entry));
+  }
+  status_->showSection(entry);
+  // Counted just after the switch has shown the new text, not inside it:
+  // the switch of a long section stays as quick as before.
+  if (!entry.isEmpty()) countPause_->start(kCountAfterSwitchMs);
+}
+
+ManuscriptOptions frmMain::countOptions() const {
+  return statistics_ ? statistics_->options() : StatisticsWindow::storedOptions(userSettingsFile());
+}
+
+void frmMain::countSection() {
+  countPause_->stop();
+  if (session.CurrentSection.isEmpty()) return;
+  const QString text = txtMain->text();
+  const ManuscriptOptions options = countOptions();
+  status_->showFigures(CountManuscript(text, options), options);
+  status_->showBytes(SectionTextBytes(text));
+}
+
+void frmMain::setPageStyle(const PageStyle& style) {
+  page_ = style;
+  storePageStyle(page_, userSettingsFile());
+  applyPageStyle();
+}
+
+void frmMain::ChoosePageStyle() {
+  PageStyleDialog dialog(page_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  setPageStyle(dialog.style());
+}
+
+void frmMain::applyPageStyle() {
+  // The face only: the size is the settings file's (文字の大きさ).
+  QFont font = txtMain->font();
+  font.setFamily(page_.family.isEmpty() ? defaultJapaneseFace() : page_.family);
+  txtMain->setFont(font);
+  txtMain->setLineSpacing(page_.lineSpacing);
+  txtMain->setTextColumn(page_.marginChars, focusMode_ ? page_.focusCharsPerLine : page_.charsPerLine);
+  txtMain->setTypewriter(focusMode_ && page_.typewriter);
+}
+
+void frmMain::moveHeading(int step) {
+  // While a move waits for its target, a selection means the target.
+  if (session.moves.PendingMove) return;
+  const int count = mokuji->count();
+  int from = mokuji->selectedIndex();
+  if (from < 0 || mokuji->textAt(from) != session.CurrentSection)
+    from = session.CurrentSection.isEmpty() ? -1 : mokuji->indexOf(session.CurrentSection);
+  const int to = from < 0 ? (step > 0 ? 0 : count - 1) : from + step;
+  if (to < 0 || to >= count) return;
+  mokuji->selectAsUser(to);
+  txtMain->setFocus();
+}
+
+void frmMain::setFocusMode(bool on) {
+  if (on == focusMode_) return;
+  txtMain->commitComposition();
+  if (on) {
+    stateBeforeFocus_ = windowState();
+    outlineShownBeforeFocus_ = mokuji->isVisible();
+    focusMode_ = true;
+    menuBar()->hide();
+    toolbar_->setVisible(false);
+    status_->hide();
+    mokuji->hide();
+    showFullScreen();
+  } else {
+    focusMode_ = false;
+    menuBar()->show();
+    toolbar_->setVisible(true);
+    status_->show();
+    setWindowState(stateBeforeFocus_);
+    if (outlineShownBeforeFocus_) mokuji->show();
+  }
+  focusAction_->setChecked(on);
+  applyPageStyle();
+  ArrangeMainWindow();
+  txtMain->setFocus();
+}
+
+frmMain::FirstPlaces frmMain::firstStartPlaces(const QRect& available, int outlineWidth) {
+  constexpr int kGap = 8;
+  int height = available.height() * 2 / 3;
+  int width = height * 4 / 3;
+  // Too narrow a screen for both at that size: the main window gives way.
+  const int room = available.width() - kGap - outlineWidth;
+  if (width > room) {
+    width = std::max(room, 0);
+    height = width * 3 / 4;
+  }
+  int left = available.x() + (available.width() - width) / 2;
+  const int overflow = left + width + kGap + outlineWidth - (available.x() + available.width());
+  if (overflow > 0) left = std::max(available.x(), left - overflow);
+  const int top = available.y() + (available.height() - height) / 2;
+  return {QRect(left, top, width, height), QRect(left + width + kGap, top, outlineWidth, height)};
+}
+
+void frmMain::placeForFirstStart() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const FirstPlaces places = firstStartPlaces(screen->availableGeometry(), outerRect(mokuji).width());
+  setOuterRect(this, places.main);
+  setOuterRect(mokuji, places.outline);
 }

@@ -3,15 +3,22 @@
 #include "commondialog.h"
 #include "documentsession.h"
 #include "maincommands.h"
+#include "manuscriptcount.h"
 #include "outlineedits.h"
+#include "pagestyle.h"
 #include "replaceundo.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class CommandToolbar;
 class EditorBox;
+class RecentDocuments;
+class SectionPlaces;
+class StatusLine;
+class QTimer;
 class FindWindow;
 class StatisticsWindow;
 class QKeySequence;
@@ -39,6 +46,17 @@ public:
   // below zero stops at once (the editor keeps its size); a height below zero
   // keeps the new width and the old height.
   static Arrangement arrange(int outerWidth, int outerHeight, int editorWidth, int editorHeight);
+
+  // Outer places of the two windows at the first start, when no settings
+  // file says otherwise: the main window two thirds of the available height
+  // at 4:3, centred, and the outline window (of the given width) beside it to
+  // the right with their tops aligned. Where the pair does not fit, the main
+  // window moves left, then narrows; the two never overlap.
+  struct FirstPlaces {
+    QRect main;
+    QRect outline;
+  };
+  static FirstPlaces firstStartPlaces(const QRect& available, int outlineWidth);
 
   // Builds the window and the outline window, both hidden, and restores the
   // display settings. settingsFolder: where the settings file is looked for
@@ -73,6 +91,25 @@ public:
   void documentCommand(const std::function<void()>& command);
 
   const CommandToolbar& toolbar() const { return *toolbar_; }
+  StatusLine* statusLine() const { return status_; }
+
+  // Full screen with only the text: menus, toolbar, status line and outline
+  // window hidden; the same command returns to the window as it was.
+  void setFocusMode(bool on);
+  bool focusMode() const { return focusMode_; }
+  // The writer's page (書式の設定): applied at once and kept per user.
+  void setPageStyle(const PageStyle& style);
+  const PageStyle& pageStyle() const { return page_; }
+  // 表示 → 書式の設定: the dialog, and its answer applied.
+  void ChoosePageStyle();
+  // Opens the next (step 1) or previous (step -1) heading of the outline, as
+  // a click on it would, with the same saving and questions.
+  void moveHeading(int step);
+  // Where the per-user settings are kept (the page, the recent documents,
+  // the places in sections, the statistics options): an INI file in the
+  // per-user configuration folder, or in the settings folder given (tests).
+  // Never the settings file itself.
+  QString userSettingsFile() const;
   // The two tool windows of the menus (文書の統計, 検索と置換), made when first
   // opened; null before.
   StatisticsWindow* statisticsWindow() const { return statistics_; }
@@ -109,6 +146,20 @@ private:
   void ReadSettings();
   void buildMenus();
   void showStatisticsWindow();
+  void buildEditMenu();
+  // ファイル → 最近使った文書, filled each time it opens.
+  void buildRecentMenu();
+  // The title, the outline window's selection and the status line follow
+  // the open document and section.
+  void showPlace();
+  // The status line's figures from the editor's text.
+  void countSection();
+  ManuscriptOptions countOptions() const;
+  // Places the windows for a first start without a settings file.
+  void placeForFirstStart();
+  // The page style as the editor shows it now: the column and typewriter of
+  // 集中モード while it is on.
+  void applyPageStyle();
   void showFindWindow();
   void applyColours();
   void chooseColour(qint32& colour);
@@ -118,6 +169,15 @@ private:
   CommonDialog CommonDialog2;
   Prompts& prompts_;
   CommandToolbar* toolbar_;
+  StatusLine* status_;
+  std::unique_ptr<RecentDocuments> recent_;
+  std::unique_ptr<SectionPlaces> places_;
+  PageStyle page_;
+  QTimer* countPause_;
+  QAction* focusAction_ = nullptr;
+  bool focusMode_ = false;
+  Qt::WindowStates stateBeforeFocus_;
+  bool outlineShownBeforeFocus_ = false;
   StatisticsWindow* statistics_ = nullptr;
   FindWindow* find_ = nullptr;
   QMenu* menus_[kMainMenuCount] = {};

@@ -29,7 +29,9 @@ RecoveryKeeper::RecoveryKeeper(EditorBox& editor, DocumentSession& session, Outl
   // The copy lives exactly as long as the editor holds text that is not on
   // disk: whatever put the text there (a switch, a save by any command, a
   // replacement, the writer's undo back to the loaded text) settles it.
-  connect(editor_.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+  // The editor's own signal, which follows whichever section's document it
+  // shows.
+  connect(&editor_, &QPlainTextEdit::modificationChanged, this, [this](bool modified) {
     if (!modified) settle();
   });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -6,6 +6,8 @@
 #include "tutorialcopy.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 StartPlaces programStartPlaces() {
@@ -40,4 +42,22 @@ bool runStartChoice(StartChoice choice, frmMain& main, Prompts& prompts, const S
     break;
   }
   return true;
+}
+
+QString commandLineDocument(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument.isEmpty() || argument.startsWith(u'-')) continue;
+    return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
+  }
+  return {};
+}
+
+// Every message here comes through the session, which has the same prompts.
+bool runStartPath(const QString& path, frmMain& main, Prompts& /*prompts*/, const StartPlaces& places) {
+  main.recovery->folder = places.dataFolder;
+  main.show();
+  bool opened = false;
+  main.documentCommand([&main, &path, &opened] { opened = main.session.OpenDocumentAt(path); });
+  return opened;
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class Prompts;
 class frmMain;
@@ -30,3 +31,18 @@ StartPlaces programStartPlaces();
 // or where a previous one went. None shows nothing and runs nothing. Returns
 // whether the program goes on, that is, false for None only.
 bool runStartChoice(StartChoice choice, frmMain& main, Prompts& prompts, const StartPlaces& places);
+
+// The outline file named on the command line, `carnea [OUTLINE.cne]`:
+// arguments are the program's own name and then its arguments, as
+// QCoreApplication::arguments() gives them once Qt took its own options. The
+// first one that does not start with '-' counts, made absolute against the
+// current directory; any after it are left alone. Empty when there is none.
+QString commandLineDocument(const QStringList& arguments);
+
+// Starts with the document at path (commandLineDocument), without the wizard:
+// shows the main window and opens the document as a document command, with
+// the Open command's lock question, reading and messages, so that a recovery
+// copy it has waiting in the data folder is offered. Returns whether the
+// document is open; when not (missing, unreadable, the lock question answered
+// No), the message was shown and the window is left empty and shown.
+bool runStartPath(const QString& path, frmMain& main, Prompts& prompts, const StartPlaces& places);

@@ -30,18 +30,13 @@ namespace {
 
 const QString kGroup = QStringLiteral("statistics");
 
-QString sheetsText(qint64 lines, const ManuscriptOptions& options) {
-  const ManuscriptSheets s = ManuscriptSheetsOf(lines, options);
-  return QStringLiteral("%1枚%2行").arg(s.sheets).arg(s.restLines);
-}
-
 QString figuresText(const ManuscriptCount& c, const ManuscriptOptions& options) {
   const ManuscriptSheets s = ManuscriptSheetsOf(c.lines, options);
   QString text = QStringLiteral("文字数 %1（空白・改行を含めて %2）\n行数 %3　%4（提出 %5枚）")
                      .arg(c.chars)
                      .arg(c.charsAll)
                      .arg(c.lines)
-                     .arg(sheetsText(c.lines, options))
+                     .arg(StatisticsWindow::sheetsText(c.lines, options))
                      .arg(s.sheetsToSubmit);
   if (options.columns != 20 || options.rows != 20) text += QStringLiteral("\n400字詰め換算 %1枚").arg(s.sheets400);
   return text;
@@ -91,7 +86,7 @@ public:
     case 1:
       return QString::number(c.chars);
     default:
-      return sheetsText(c.lines, options);
+      return StatisticsWindow::sheetsText(c.lines, options);
     }
   }
 
@@ -216,10 +211,10 @@ void StatisticsWindow::showEvent(QShowEvent* event) {
   recountDocument();
 }
 
-void StatisticsWindow::readOptions() {
-  std::unique_ptr<QSettings> settings = settingsFile_.isEmpty()
+ManuscriptOptions StatisticsWindow::storedOptions(const QString& settingsFile, bool* customGrid) {
+  std::unique_ptr<QSettings> settings = settingsFile.isEmpty()
                                             ? std::make_unique<QSettings>()
-                                            : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+                                            : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
   settings->beginGroup(kGroup);
   ManuscriptOptions o;
   o.columns = settings->value("columns", o.columns).toInt();
@@ -231,8 +226,17 @@ void StatisticsWindow::readOptions() {
   o.columns = std::clamp(o.columns, ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
   o.rows = std::clamp(o.rows, ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
   o.hang = std::clamp(o.hang, 0, ManuscriptOptions::kMaxHang);
-  customGrid_ = settings->value("customGrid", false).toBool();
+  if (customGrid) *customGrid = settings->value("customGrid", false).toBool();
+  return o;
+}
 
+QString StatisticsWindow::sheetsText(qint64 lines, const ManuscriptOptions& options) {
+  const ManuscriptSheets s = ManuscriptSheetsOf(lines, options);
+  return QStringLiteral("%1枚%2行").arg(s.sheets).arg(s.restLines);
+}
+
+void StatisticsWindow::readOptions() {
+  const ManuscriptOptions o = storedOptions(settingsFile_, &customGrid_);
   options_ = o;
   showingOptions_ = true;
   // A custom grid stays one while its sides are edited, also when they pass
@@ -289,6 +293,7 @@ void StatisticsWindow::optionsEdited() {
   o.kinsoku = chkStrong->isChecked() ? ManuscriptOptions::Kinsoku::Strong : ManuscriptOptions::Kinsoku::Weak;
   o.halfwidth = chkPair->isChecked() ? ManuscriptOptions::HalfWidth::Pair : ManuscriptOptions::HalfWidth::One;
   setOptions(o);
+  emit optionsChanged();
 }
 
 int StatisticsWindow::currentRow() const {

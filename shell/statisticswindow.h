@@ -50,6 +50,11 @@ public:
   ~StatisticsWindow() override;
 
   ManuscriptOptions options() const { return options_; }
+  // The options as kept for the user, before the window is ever opened.
+  // customGrid: whether その他 was chosen.
+  static ManuscriptOptions storedOptions(const QString& settingsFile = {}, bool* customGrid = nullptr);
+  // A number of grid lines in sheets, as the window shows it: 「3枚12行」.
+  static QString sheetsText(qint64 lines, const ManuscriptOptions& options);
   // Shows the options in the controls, keeps them, and counts again. A grid
   // of the list is shown as that entry, unless その他 was chosen.
   void setOptions(const ManuscriptOptions& options);
@@ -79,6 +84,8 @@ public:
 signals:
   // A count of the whole document has been shown.
   void documentCounted();
+  // The writer changed an option in the window.
+  void optionsChanged();
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -233,6 +233,45 @@ TEST_F(Session, OpenReadsTheChosenOutline) {
   EXPECT_TRUE(prompts.log.last().startsWith("inform: 目次ファイルを開けませんでした。"));
 }
 
+// 保存 puts the text being edited on disk before the outline, through the
+// one path that saves it; text that cannot be saved stops the save whole.
+TEST_F(Session, SaveWritesTheSectionBeingEditedFirst) {
+  ASSERT_TRUE(select(0));
+  editor.value = "保存で書く序論";
+  prompts.file(doc + "/doc.cne");
+  session.SaveDocument();
+  EXPECT_EQ(section("序論"), "保存で書く序論");
+  EXPECT_FALSE(editor.isModified());
+
+  editor.value = "笑顔😀";
+  writeFileBytes(doc + "/doc.cne", "changed on disk\r\n");
+  prompts.log.clear();
+  prompts.file(doc + "/doc.cne");
+  session.SaveDocument();
+  EXPECT_EQ(readFileBytes(doc + "/doc.cne"), "changed on disk\r\n");  // the outline was not written
+  EXPECT_EQ(section("序論"), "保存で書く序論");
+  ASSERT_EQ(prompts.log.size(), 2);
+  EXPECT_TRUE(prompts.log[1].startsWith("inform: 「序論」の本文を保存できなかったため、目次を保存しませんでした。"))
+      << prompts.log[1].toStdString();
+  EXPECT_EQ(editor.value, "笑顔😀");
+}
+
+// Opening by path (command line, recent documents): the question, lock and
+// messages of Open, without its dialog.
+TEST_F(Session, OpenAtAPathSkipsOnlyTheDialog) {
+  writeFileBytes(other + "/b.cne", "X\r\n");
+  prompts.yes();
+  EXPECT_TRUE(session.OpenDocumentAt(other + "/b.cne"));
+  EXPECT_EQ(outline.texts(), (QStringList{"X"}));
+  EXPECT_EQ(cd.FileName, other + "/b.cne");
+  EXPECT_EQ(prompts.log, (QStringList{"ask: 編集中の文章は破棄されます。よろしいですか？"}));
+
+  prompts.yes();
+  EXPECT_FALSE(session.OpenDocumentAt(other + "/missing.cne"));
+  EXPECT_EQ(cd.FileName, other + "/b.cne");
+  EXPECT_TRUE(prompts.log.last().startsWith("inform: 目次ファイルを開けませんでした。"));
+}
+
 TEST_F(Session, SaveWritesTheOutlineAndItsBackupAndCarriesSectionsAlong) {
   prompts.file(doc + "/doc.cne");
   session.SaveDocument();

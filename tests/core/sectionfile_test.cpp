@@ -186,6 +186,25 @@ TEST_F(SectionFile, TooLongAndUnrepresentableTextsAreRefusedWhole) {
   EXPECT_EQ(read("s"), largest);
 }
 
+// The figure of the length gauge: the record's bytes, with an unsavable
+// character (a pair is one) counted as two.
+TEST(SectionTextBytes, CountsAsTheRecordWould) {
+  const struct {
+    QString text;
+    qsizetype bytes;
+  } cases[] = {
+      {QString(), 0},
+      {QStringLiteral("abc\r\n"), 5},
+      {QStringLiteral("ｱｲｳ漢字"), 7},
+      {QString(32768, u'あ'), 65536},
+      {QStringLiteral("笑顔😀です"), 10},
+      {QStringLiteral("😀😀"), 4},
+      {QStringLiteral("a\u00E9b"), 4},
+      {QString(1, QChar(0xDC00 + 0x81)) + u'a', 2},  // a damaged byte kept
+  };
+  for (const auto& c : cases) EXPECT_EQ(SectionTextBytes(c.text), c.bytes) << c.text.left(10).toStdString();
+}
+
 // The refusal names every character without a code, so that one round of
 // replacing is enough: a pair is one character, while a duplicate code's
 // selector and a damaged byte are written and not named. Ten are named with

@@ -1,6 +1,7 @@
 // The editor with sections that hold bytes that are not code page 932 and
 // duplicate codes: shown, kept while typing, and kept through the clipboard
-// within the program.
+// within the program. Each section's caret, view and undo kept across
+// switches; the spacing of lines, the column and the typewriter mode.
 
 #include "editorbox.h"
 #include "cp932.h"
@@ -13,10 +14,13 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +415,334 @@ TEST_F(EditorBoxTest, ACharacterAndTheSelectorOfItsCodeAreOne) {
   box.selectAll();
   box.copy();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("髙橋"));
+}
+
+// Lines "1" to "n" with CR LF breaks, as a section file gives them.
+QString numberedLines(int n) {
+  QStringList lines;
+  for (int i = 1; i <= n; ++i) lines << QString::number(i);
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+const QString kSectionA = QStringLiteral("/document/A");
+const QString kSectionB = QStringLiteral("/document/B");
+
+// The place of the first character in view.
+int firstInView(const EditorBox& box) {
+  return box.cursorForPosition(QPoint(1, 1)).position();
+}
+
+// Typed and saved as the session saves at a switch: the text written, then
+// marked as on disk. Returns what the file now holds.
+QString typeAndSave(EditorBox& box, int at, const char* keys) {
+  QTextCursor cursor(box.document());
+  cursor.setPosition(at);
+  box.setTextCursor(cursor);
+  QTest::keyClicks(&box, keys);
+  const QString saved = box.text();
+  box.setModified(false);
+  return saved;
+}
+
+// Back in a section, the writer finds the caret, the selection and the view
+// as they left them, and with a typed change, its undo and redo; a font set
+// meanwhile reaches the kept document.
+TEST_F(EditorBoxTest, ASectionComesBackAsItWasLeft) {
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "typed and saved" : "only read");
+    box.forgetSections();
+    const QString loaded = numberedLines(300);
+    box.openSection(kSectionA, loaded);
+    const int line200 = box.document()->findBlockByNumber(199).position();
+    const QString onDisk = typed ? typeAndSave(box, line200, "x") : loaded;
+    select(line200 + 1, line200 - 3);
+    box.verticalScrollBar()->setValue(180);
+    const int top = firstInView(box);
+    ASSERT_EQ(top, box.document()->findBlockByNumber(180).position());
+
+    box.openSection(kSectionB, QStringLiteral("別の節"));
+    EXPECT_EQ(box.text(), QStringLiteral("別の節"));
+    EXPECT_EQ(box.textCursor().position(), 0);
+    EXPECT_EQ(firstInView(box), 0);
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+    QFont font = box.font();
+    font.setPointSize(font.pointSize() + 3);
+    box.setFont(font);
+
+    box.openSection(kSectionA, onDisk);
+    EXPECT_EQ(box.text(), onDisk);
+    EXPECT_FALSE(box.isModified());
+    EXPECT_EQ(box.textCursor().anchor(), line200 + 1);
+    EXPECT_EQ(box.textCursor().position(), line200 - 3);
+    EXPECT_EQ(firstInView(box), top);
+    EXPECT_EQ(box.document()->defaultFont(), box.font());
+    EXPECT_EQ(box.document()->isUndoAvailable(), typed);
+    if (typed) {
+      box.undo();
+      EXPECT_EQ(box.text(), loaded);
+      EXPECT_TRUE(box.isModified());
+      box.redo();
+      EXPECT_EQ(box.text(), onDisk);
+      EXPECT_FALSE(box.isModified());
+    }
+    box.setFont(QFont());
+  }
+}
+
+// What is kept belongs to the text the editor left in the file: when the
+// file holds other text now, or the section was left with text that was not
+// saved, it loads fresh, as a section never opened.
+TEST_F(EditorBoxTest, ASectionWhoseTextChangedLoadsFresh) {
+  const struct {
+    const char* what;
+    bool save;
+    QString comesBackWith;
+  } cases[] = {
+      {"the file was changed meanwhile", true, QStringLiteral("置き換えた本文")},
+      {"the section was left unsaved", false, numberedLines(50)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    box.forgetSections();
+    box.openSection(kSectionA, numberedLines(50));
+    QTest::keyClicks(&box, "typed");
+    if (c.save) {
+      box.text();
+      box.setModified(false);
+    }
+    box.openSection(kSectionB, QStringLiteral("別の節"));
+    box.openSection(kSectionA, c.comesBackWith);
+    EXPECT_EQ(box.text(), c.comesBackWith);
+    EXPECT_EQ(box.textCursor().position(), 0);
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+    EXPECT_FALSE(box.isModified());
+  }
+}
+
+// setText is fresh text of no section, whichever document was shown; the
+// section it replaced is kept as a switch keeps it. forgetSections lets go
+// of every section.
+TEST_F(EditorBoxTest, SetTextAndForgetSectionsDropWhatWasKept) {
+  box.openSection(kSectionA, numberedLines(20));
+  const QString saved = typeAndSave(box, 5, "x");
+  box.openSection(kSectionB, QStringLiteral("別の節"));
+  box.openSection(kSectionA, saved);
+  ASSERT_TRUE(box.document()->isUndoAvailable());
+
+  QSignalSpy undo(&box, &QPlainTextEdit::undoAvailable);
+  box.setText(QStringLiteral("新しい文章"));
+  EXPECT_EQ(box.text(), QStringLiteral("新しい文章"));
+  EXPECT_FALSE(box.document()->isUndoAvailable());
+  ASSERT_FALSE(undo.isEmpty());
+  EXPECT_FALSE(undo.last().at(0).toBool());  // the Undo command follows
+  EXPECT_EQ(box.textCursor().position(), 0);
+  EXPECT_FALSE(box.isModified());
+  box.undo();
+  EXPECT_EQ(box.text(), QStringLiteral("新しい文章"));
+
+  box.openSection(kSectionA, saved);
+  EXPECT_TRUE(box.document()->isUndoAvailable());
+  EXPECT_EQ(box.textCursor().position(), 6);
+
+  box.openSection(kSectionB, QStringLiteral("別の節"));
+  box.forgetSections();
+  box.openSection(kSectionA, saved);
+  EXPECT_EQ(box.text(), saved);
+  EXPECT_FALSE(box.document()->isUndoAvailable());
+  EXPECT_EQ(box.textCursor().position(), 0);
+}
+
+// The modification of the document shown is the editor's own signal, which
+// the recovery copy watches, whichever section's document that is.
+TEST_F(EditorBoxTest, ModificationIsSignalledInAKeptDocument) {
+  box.openSection(kSectionA, QStringLiteral("本文"));
+  const QString saved = typeAndSave(box, 2, "x");
+  box.openSection(kSectionB, QStringLiteral("別の節"));
+  box.openSection(kSectionA, saved);
+  QSignalSpy modified(&box, &QPlainTextEdit::modificationChanged);
+  QTest::keyClicks(&box, "y");
+  box.text();
+  box.setModified(false);
+  ASSERT_EQ(modified.size(), 2);
+  EXPECT_TRUE(modified[0].at(0).toBool());
+  EXPECT_FALSE(modified[1].at(0).toBool());
+}
+
+// A kept document comes back with its marks, and marks what is typed into
+// it after; a section without any has none.
+TEST_F(EditorBoxTest, AKeptDocumentKeepsItsMarks) {
+  box.openSection(kSectionA, units(u"前\xDCEB\r\n後"));
+  const QString saved = typeAndSave(box, 0, "x");
+  box.openSection(kSectionB, QStringLiteral("別の節"));
+  EXPECT_TRUE(box.document()->firstBlock().layout()->formats().isEmpty());
+  // Marks that come in by typing go with their document too.
+  box.moveCursor(QTextCursor::End);
+  typeKeys(&box, QStringLiteral("\u00E9"));
+  QApplication::processEvents();
+  const QString typedIn = box.text();
+  box.setModified(false);
+
+  box.openSection(kSectionA, saved);
+  EXPECT_GT(markedPixels(shot(), characterRect(box, 2).adjusted(-1, 0, 1, 0)), 0);  // at once
+  box.openSection(kSectionB, typedIn);
+  EXPECT_EQ(underlined(box.document()->firstBlock()), QList<int>{3});
+  typeKeys(&box, QStringLiteral("\u00E9"));
+  QApplication::processEvents();
+  EXPECT_EQ(underlined(box.document()->firstBlock()), (QList<int>{3, 4}));
+}
+
+// The top of the line at position in the viewport.
+int lineTop(const EditorBox& box, int position) {
+  QTextCursor cursor(box.document());
+  cursor.setPosition(position);
+  return box.cursorRect(cursor).top();
+}
+
+// Spacing sets lines apart, wrapped or not, without touching the text; the
+// caret, a click and the selection follow the lines where they now stand.
+TEST_F(EditorBoxTest, LineSpacingSetsTheLinesApart) {
+  box.setText(QString(80, u'あ') + QStringLiteral("\r\nい"));
+  lineTop(box, box.document()->characterCount() - 1);  // laid out
+  const QTextLayout* first = box.document()->firstBlock().layout();
+  ASSERT_GE(first->lineCount(), 2);
+  const int second = first->lineAt(1).textStart();
+  const int lastOfFirst = first->lineAt(first->lineCount() - 1).textStart();
+  const int nextBlock = box.document()->lastBlock().position();
+  const int single = lineTop(box, second) - lineTop(box, 0);
+  ASSERT_GT(single, 0);
+
+  box.setLineSpacing(1.5);
+  EXPECT_NEAR(lineTop(box, second) - lineTop(box, 0), 1.5 * single, 1.0);               // wrapped lines of a paragraph
+  EXPECT_NEAR(lineTop(box, nextBlock) - lineTop(box, lastOfFirst), 1.5 * single, 1.0);  // one paragraph to the next
+  EXPECT_FALSE(box.document()->isUndoAvailable());
+  EXPECT_FALSE(box.isModified());
+  EXPECT_EQ(box.text(), QString(80, u'あ') + QStringLiteral("\r\nい"));
+
+  // The middle of the second line, and the space just above it, land in
+  // that line at the character pointed at.
+  QTextCursor at(box.document());
+  at.setPosition(second + 3);
+  const QRect fourth = box.cursorRect(at);
+  const int x = fourth.left() + 2;
+  EXPECT_EQ(box.cursorForPosition(QPoint(x, fourth.center().y())).position(), second + 3);
+  QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, fourth.top() - 1));
+  EXPECT_EQ(box.textCursor().position(), second + 3);
+
+  // A selection over two lines is painted between them as well.
+  select(2, second + 2);
+  const QImage image = shot();
+  const QColor highlight =
+      box.palette().color(box.hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+  at.setPosition(3);
+  const QRect inFirst = box.cursorRect(at);
+  ASSERT_LT(inFirst.bottom() + 2, fourth.top());
+  EXPECT_EQ(image.pixelColor(inFirst.left() + 2, (inFirst.bottom() + fourth.top()) / 2), highlight);
+
+  box.setLineSpacing(1.0);
+  EXPECT_EQ(lineTop(box, second) - lineTop(box, 0), single);
+}
+
+// Moving down line by line and page by page, the caret stays in view.
+TEST_F(EditorBoxTest, TheCaretStaysInViewBetweenSpacedLines) {
+  box.setText(numberedLines(200));
+  box.setLineSpacing(2.0);
+  auto inView = [&] {
+    const QRect caret = box.cursorRect();
+    return caret.top() >= 0 && caret.bottom() < box.viewport()->height();
+  };
+  for (int i = 0; i < 40; ++i) {
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_TRUE(inView()) << i;
+  }
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(&box, Qt::Key_PageDown);
+    ASSERT_TRUE(inView()) << i;
+  }
+  EXPECT_GT(box.textCursor().blockNumber(), 40);
+  box.moveCursor(QTextCursor::Start);
+  EXPECT_TRUE(inView());
+  EXPECT_EQ(firstInView(box), 0);
+}
+
+// A document kept while the spacing changed comes back spaced like the rest.
+TEST_F(EditorBoxTest, AKeptDocumentTakesTheSpacingSetMeanwhile) {
+  box.openSection(kSectionA, numberedLines(5));
+  const QString saved = typeAndSave(box, 0, "x");
+  const int single = lineTop(box, box.document()->findBlockByNumber(1).position()) - lineTop(box, 0);
+  box.openSection(kSectionB, QStringLiteral("別の節"));
+  box.setLineSpacing(2.0);
+  box.openSection(kSectionA, saved);
+  EXPECT_NEAR(lineTop(box, box.document()->findBlockByNumber(1).position()) - lineTop(box, 0), 2 * single, 1.0);
+  box.setLineSpacing(1.0);
+}
+
+// The column holds exactly its number of full-width characters a line and
+// stands in the middle, between margins of the Base colour; narrower, the
+// editor keeps the margins and the text takes the rest.
+TEST_F(EditorBoxTest, TheTextColumnIsCentredBetweenMargins) {
+  QPalette palette = box.palette();
+  palette.setColor(QPalette::Base, QColor(0x20, 0x30, 0x40));
+  box.setPalette(palette);
+  box.resize(1000, 300);
+  box.setText(QString(100, u'あ') + QStringLiteral("\r\n") + numberedLines(100));
+  const qreal em = QFontMetricsF(box.font(), box.viewport()).horizontalAdvance(u'あ');
+  auto leftMargin = [&] { return box.viewport()->geometry().left() - box.contentsRect().left(); };
+  auto rightMargin = [&] {
+    return box.verticalScrollBar()->mapTo(&box, QPoint()).x() - box.viewport()->geometry().right() - 1;
+  };
+  auto firstLine = [&] {
+    const QTextBlock block = box.document()->firstBlock();
+    box.document()->documentLayout()->blockBoundingRect(block);  // laid out at the width it has now
+    return block.layout()->lineAt(0).textLength();
+  };
+
+  box.setTextColumn(2, 40);
+  EXPECT_EQ(firstLine(), 40);
+  EXPECT_NEAR(leftMargin(), rightMargin(), 1);
+  EXPECT_GT(leftMargin(), 2 * em);
+  QFont font = box.font();
+  font.setPointSize(font.pointSize() + 4);
+  box.setFont(font);
+  EXPECT_EQ(firstLine(), 40);
+  EXPECT_NEAR(leftMargin(), rightMargin(), 1);
+  box.setFont(QFont());
+
+  const QImage whole = box.grab().toImage();
+  EXPECT_EQ(whole.pixelColor(box.contentsRect().left() + 3, 150), QColor(0x20, 0x30, 0x40));
+
+  // The wheel over a margin scrolls the text.
+  const QPointF inMargin(box.contentsRect().left() + 3, 150);
+  QWheelEvent wheel(inMargin, box.mapToGlobal(inMargin), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&box, &wheel);
+  EXPECT_GT(box.verticalScrollBar()->value(), 0);
+
+  box.resize(400, 300);
+  const int side = qRound(2 * QFontMetricsF(box.font(), box.viewport()).horizontalAdvance(u'あ'));
+  EXPECT_EQ(leftMargin(), side);
+  EXPECT_EQ(rightMargin(), side);
+  EXPECT_LT(firstLine(), 40);
+
+  box.setTextColumn(0, 0);
+  EXPECT_EQ(leftMargin(), 0);
+  EXPECT_EQ(rightMargin(), 0);
+}
+
+// Typewriter mode keeps the caret's line in the middle while moving and
+// typing, down to the last line.
+TEST_F(EditorBoxTest, TheTypewriterKeepsTheCaretInTheMiddle) {
+  box.setText(numberedLines(200));
+  box.setTypewriter(true);
+  auto offMiddle = [&] { return box.cursorRect().center().y() - box.viewport()->height() / 2; };
+  const int line = box.cursorRect().height();
+  for (int i = 0; i < 60; ++i) QTest::keyClick(&box, Qt::Key_Down);
+  EXPECT_LE(std::abs(offMiddle()), line);
+  QTest::keyClicks(&box, "typed");
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_LE(std::abs(offMiddle()), line);
+  box.moveCursor(QTextCursor::End);
+  EXPECT_LE(std::abs(offMiddle()), line);
+  box.setTypewriter(false);
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include "commandtoolbar.h"
 #include "cp932.h"
 #include "editorbox.h"
+#include "entrytext.h"
 #include "findwindow.h"
+#include "modal.h"
 #include "outlinewindow.h"
+#include "pagestyle.h"
+#include "recentdocuments.h"
 #include "recoverykeeper.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
 #include "statisticswindow.h"
+#include "statusline.h"
 #include "testsupport.h"
 #include "twips.h"
 
@@ -16,6 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,7 +82,10 @@ TEST_F(MainWindow, EditorFollowsTheWindowAndTheOutlineWindowComesAlong) {
   QApplication::processEvents();
   const QRect frame = window.frameGeometry();
   EXPECT_EQ(window.txtMain->width(), twipsToPixels(pixelsToTwips(frame.width()) - 150));
-  EXPECT_EQ(window.txtMain->height(), twipsToPixels(pixelsToTwips(frame.height()) - 1200));
+  // The status line below the editor takes its height off the editor's.
+  EXPECT_EQ(window.txtMain->height(),
+            twipsToPixels(pixelsToTwips(frame.height()) - 1200) - window.statusLine()->height());
+  EXPECT_LE(window.txtMain->geometry().bottom(), window.centralWidget()->height());
   EXPECT_EQ(window.txtMain->y(), twipsToPixels(480));
   EXPECT_EQ(window.toolbar().Line1->width(), frame.width());
   EXPECT_EQ(window.toolbar().Line2->width(), frame.width());
@@ -123,11 +135,15 @@ TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
       items << item->text() + (item->shortcut().isEmpty() ? "" : " " + item->shortcut().toString());
     menus << menu->text() + ": " + items.join(", ");
   }
-  EXPECT_EQ(menus,
-            (QStringList{
-                "ファイル: 新規作成(&N) Ctrl+N, 開く(&O) Ctrl+O, 保存(&S) Ctrl+S, テキスト出力, システムに登録",
-                "表示: 背景色, 文字色, 文字の大きさ, 文書の統計(&T) Ctrl+T",
-                "編集: 目次の表示(&L) Ctrl+L, 文字カウント(&A) Ctrl+A, 検索と置換(&F) Ctrl+F", "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報"}));
+  EXPECT_EQ(
+      menus,
+      (QStringList{
+          "ファイル: 新規作成(&N) Ctrl+N, 開く(&O) Ctrl+O, 保存(&S) Ctrl+S, テキスト出力, システムに登録, , "
+          "最近使った文書(&R)",
+          "表示: 背景色, 文字色, 文字の大きさ, 文書の統計(&T) Ctrl+T, 書式の設定(&F)…, 集中モード(&Z) F11",
+          "編集: 元に戻す(&U) Ctrl+Z, やり直し(&R) Ctrl+Y, 切り取り(&T) Ctrl+X, コピー(&C) Ctrl+C, "
+          "貼り付け(&P) Ctrl+V, すべて選択, , 目次の表示(&L) Ctrl+L, 文字カウント(&A) Ctrl+A, 検索と置換(&F) Ctrl+F",
+          "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報"}));
 
   // Ctrl+A counts characters also inside the editor, instead of selecting all.
   window.activateWindow();
@@ -164,7 +180,8 @@ TEST_F(MainWindow, ControlsCarryTheirDesignNames) {
   // The tool windows' items are menu-only, not commands of the table.
   for (QAction* menu : window.menuBar()->actions())
     for (QAction* item : menu->menu()->actions())
-      if (item->objectName() != "mnuStatistics" && item->objectName() != "mnuFind") items += item;
+      if (std::any_of(std::begin(names), std::end(names), [&](const auto& n) { return item->objectName() == n[2]; }))
+        items += item;
   ASSERT_EQ(items.size(), std::size(names));
   for (int i = 0; i < int(std::size(names)); ++i) {
     SCOPED_TRACE(names[i][0]);
@@ -338,9 +355,18 @@ TEST_F(MainWindow, ColoursApplyToEditorAndListAndACancelChangesNothing) {
 
 // The layout gives the inner area below the menu bar, as the window system
 // it was drawn for has it; in Qt the menu bar lies inside the window.
-TEST_F(MainWindow, MenuBarLiesAboveTheDesignInnerArea) {
+TEST(MainWindowDesign, MenuBarLiesAboveTheDesignInnerArea) {
+  // A settings file of colours only: the windows keep their design places.
+  QTemporaryDir dir;
+  writeFileBytes(dir.filePath("cne.ini"), cp932Lines({"背景色:255"}));
+  ScriptedPrompts prompts;
+  frmMain window(prompts, dir.path());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // The area and the status line below it fill the design inner area.
   const QWidget* area = window.centralWidget();
-  EXPECT_EQ(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), QRect(67, 127, 349, 227));  // 1005, 1905, 5235 × 3405
+  EXPECT_EQ(QRect(area->mapToGlobal(QPoint(0, 0)), area->size() + QSize(0, window.statusLine()->height())),
+            QRect(67, 127, 349, 227));  // 1005, 1905, 5235 × 3405
   const QMenuBar* menu = window.menuBar();
   EXPECT_EQ(menu->mapToGlobal(QPoint(0, menu->height())).y(), 127);
 }
@@ -447,8 +473,9 @@ TEST(MainWindowSettings, RestoredAtStartUpToTheFirstBrokenLine) {
   // A broken fourth line: colours and font apply, the windows keep their design places.
   writeFileBytes(dir.filePath("cne.ini"), cp932Lines({"背景色:255", "文字色:65280", "文字幅:15", "目次左:左"}));
   ScriptedPrompts prompts2;
-  QTemporaryDir empty;
-  frmMain design(prompts2, empty.path());
+  QTemporaryDir coloursOnly;
+  writeFileBytes(coloursOnly.filePath("cne.ini"), cp932Lines({"背景色:255"}));
+  frmMain design(prompts2, coloursOnly.path());
   frmMain window(prompts2, dir.path());
   EXPECT_EQ(window.txtMain->font().pointSize(), 15);
   EXPECT_EQ(window.backColorValue(), 255);
@@ -534,6 +561,303 @@ TEST_F(MainWindow, LookingAtASectionLeavesItsFile) {
   EXPECT_EQ(toHex(readFileBytes(doc + "/LF")), "07 00 41 0D 0A 0D 0A 42 21");
   EXPECT_EQ(toHex(readFileBytes(doc + "/CR")), toHex(cr));
   EXPECT_TRUE(prompts.log.size() == 1) << prompts.log.join('\n').toStdString();  // the open dialog only
+}
+
+}  // namespace
+
+namespace {
+
+// The writer's desk: where the writer is, and how the keyboard moves.
+class Desk : public MainWindow {
+protected:
+  QTemporaryDir root;
+  QString doc;
+
+  // Opens a document of the given entries, each section holding its own name.
+  void openDocument(const QStringList& entries) {
+    doc = QFileInfo(root.path()).canonicalFilePath();
+    QByteArray outline;
+    for (const QString& e : entries) {
+      outline += Cp932::encode(e).bytes + "\r\n";
+      ASSERT_TRUE(WriteSectionFile(e, ParseEntryText(e).name + "の本文", {doc, {}}).ok());
+    }
+    writeFileBytes(doc + "/d.cne", outline);
+    prompts.file(doc + "/d.cne");
+    window.runCommand(frmMain::Command::OpenDocument);
+  }
+  void click(int row) {
+    const QRect item = window.mokuji->lstMokuji->visualItemRect(window.mokuji->lstMokuji->item(row));
+    QTest::mouseClick(window.mokuji->lstMokuji->viewport(), Qt::LeftButton, {}, item.center());
+  }
+  QString title() const { return window.windowTitle(); }
+  int selected() const { return window.mokuji->selectedIndex(); }
+};
+
+TEST_F(Desk, TitleAndSelectionFollowTheOpenSection) {
+  EXPECT_EQ(title(), "カルネア");
+  openDocument({"序論", "…方法", "結論"});
+  EXPECT_EQ(title(), "d.cne - カルネア");
+  EXPECT_EQ(selected(), -1);
+  click(1);
+  EXPECT_EQ(title(), "方法 - d.cne - カルネア");
+  EXPECT_EQ(window.statusLine()->lblEntry->text(), "方法");
+  EXPECT_EQ(selected(), 1);
+
+  // An outline edit empties the editor: no section is open, none is marked.
+  window.mokuji->select(2);
+  prompts.yes();
+  ASSERT_TRUE(window.edits.DeleteSelected());
+  EXPECT_EQ(title(), "d.cne - カルネア");
+  EXPECT_EQ(selected(), -1);
+  EXPECT_EQ(window.statusLine()->lblEntry->text(), "見出しを選ぶと、その本文を編集できます");
+  EXPECT_FALSE(window.statusLine()->lblBytes->isVisible());
+
+  click(0);
+  EXPECT_EQ(title(), "序論 - d.cne - カルネア");
+  // A failed switch marks the section still open.
+  window.txtMain->moveCursor(QTextCursor::End);
+  window.txtMain->insertPlainText("😀");
+  click(1);
+  ASSERT_FALSE(prompts.log.isEmpty());
+  EXPECT_TRUE(prompts.log.last().contains("項目を切り替えませんでした"));
+  EXPECT_EQ(title(), "序論 - d.cne - カルネア");
+  EXPECT_EQ(selected(), 0);
+  window.txtMain->undo();
+
+  // Saved under another name, the title follows the document.
+  prompts.file(doc + "/copy.cne");
+  window.runCommand(frmMain::Command::SaveDocument);
+  EXPECT_EQ(title(), "序論 - copy.cne - カルネア");
+  EXPECT_EQ(selected(), 0);
+
+  // New: another document, nothing open.
+  QTemporaryDir other;
+  prompts.yes().file(QFileInfo(other.path()).canonicalFilePath() + "/new.cne");
+  window.runCommand(frmMain::Command::NewDocument);
+  EXPECT_EQ(title(), "new.cne - カルネア");
+  EXPECT_EQ(selected(), -1);
+}
+
+TEST_F(Desk, StatusLineCountsTheSectionAfterAPause) {
+  openDocument({"序論"});
+  click(0);
+  EXPECT_TRUE(waitUntil([&] { return window.statusLine()->lblBytes->text() == "10 / 65,535 バイト"; }, 3000));
+  EXPECT_EQ(window.statusLine()->lblFigures->text(), "文字数 5　原稿用紙 0枚1行（20字×20行）");
+  window.txtMain->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window.txtMain, "abc");
+  EXPECT_TRUE(waitUntil([&] { return window.statusLine()->lblBytes->text() == "13 / 65,535 バイト"; }, 3000));
+  EXPECT_EQ(window.statusLine()->lblFigures->text(), "文字数 8　原稿用紙 0枚1行（20字×20行）");
+}
+
+TEST(StatusLine, GaugeWarnsNearTheLimitAndGivesTheRefusalBeyondIt) {
+  StatusLine line;
+  line.showSection("…第一章");
+  const struct {
+    qsizetype bytes;
+    StatusLine::Gauge gauge;
+    const char* text;
+  } cases[] = {
+      {0, StatusLine::Gauge::Normal, "0 / 65,535 バイト"},
+      {60000, StatusLine::Gauge::Normal, "60,000 / 65,535 バイト"},
+      {60001, StatusLine::Gauge::Warning, "60,001 / 65,535 バイト"},
+      {65535, StatusLine::Gauge::Warning, "65,535 / 65,535 バイト"},
+      {101344, StatusLine::Gauge::Over, "101,344 / 65,535 バイト"},
+  };
+  for (const auto& c : cases) {
+    line.showBytes(c.bytes);
+    EXPECT_EQ(line.gauge(), c.gauge) << c.bytes;
+    EXPECT_EQ(line.lblBytes->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(line.lblBytes->styleSheet().isEmpty(), c.gauge == StatusLine::Gauge::Normal) << c.bytes;
+  }
+  EXPECT_EQ(line.lblBytes->toolTip(),
+            "「…第一章」の本文が長すぎます（101,344 バイト）。1 つの項目に保存できるのは 65,535 "
+            "バイトまでです。");
+}
+
+TEST_F(Desk, CtrlPageDownAndUpMoveThroughHeadingsWithTheSwitchsSafety) {
+  openDocument({"一", "…二", "三"});
+  window.txtMain->setFocus();
+  QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window.session.CurrentSection, "一");
+  QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window.session.CurrentSection, "…二");
+  EXPECT_EQ(window.txtMain->text(), "二の本文");
+  QTest::keyClick(window.txtMain, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(window.session.CurrentSection, "一");
+  QTest::keyClick(window.txtMain, Qt::Key_PageUp, Qt::ControlModifier);  // the first: stays
+  EXPECT_EQ(window.session.CurrentSection, "一");
+
+  // Typed text goes to its file on the way; a character that cannot be
+  // saved stops the move, with the switch's message.
+  window.txtMain->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window.txtMain, "x");
+  QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+  SectionRecord record;
+  ASSERT_TRUE(ReadSectionFile("一", record, {doc, {}}).ok());
+  EXPECT_EQ(record.text, "一の本文x");
+  window.txtMain->insertPlainText("😀");
+  prompts.log.clear();
+  QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window.session.CurrentSection, "…二");
+  EXPECT_EQ(window.mokuji->selectedIndex(), 1);
+  ASSERT_EQ(prompts.log.size(), 1);
+  EXPECT_TRUE(prompts.log[0].contains("項目を切り替えませんでした"));
+}
+
+TEST_F(Desk, EditMenuLeadsWithTheEditorsCommands) {
+  QMenu* edit = window.menuBar()->findChild<QMenu*>("mnuEdit");
+  ASSERT_NE(edit, nullptr);
+  QStringList names;
+  for (QAction* a : edit->actions()) names << (a->isSeparator() ? "-" : a->objectName());
+  EXPECT_EQ(names.mid(0, 8),
+            (QStringList{"mnuUndo", "mnuRedo", "mnuCut", "mnuCopy", "mnuPaste", "mnuSelectAll", "-", "mnuMView"}));
+  EXPECT_TRUE(window.findChild<QAction*>("mnuSelectAll")->shortcut().isEmpty());
+
+  window.txtMain->setFocus();
+  QTest::keyClicks(window.txtMain, "ab");
+  QTest::keyClick(window.txtMain, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window.txtMain->toPlainText(), "");
+  QTest::keyClick(window.txtMain, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(window.txtMain->toPlainText(), "ab");
+  window.findChild<QAction*>("mnuUndo")->trigger();
+  EXPECT_EQ(window.txtMain->toPlainText(), "");
+  window.findChild<QAction*>("mnuRedo")->trigger();
+  window.findChild<QAction*>("mnuSelectAll")->trigger();
+  EXPECT_EQ(window.txtMain->textCursor().selectedText(), "ab");
+  // Ctrl+A is still the count.
+  QTest::keyClick(window.txtMain, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_FALSE(prompts.log.isEmpty());
+  EXPECT_EQ(prompts.log.last(), "inform [文字カウント]: 2");
+}
+
+TEST_F(Desk, CtrlLPutsTheKeyboardInTheListAndEscapeGivesItBack) {
+  openDocument({"一", "二"});
+  window.runCommand(frmMain::Command::ShowOutlineWindow);
+  QApplication::setActiveWindow(window.mokuji);
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window.mokuji->lstMokuji; }, 2000));
+  QTest::keyClick(window.mokuji->lstMokuji, Qt::Key_Down);
+  EXPECT_EQ(window.session.CurrentSection, "一");
+  QTest::keyClick(window.mokuji->lstMokuji, Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window.txtMain; }, 2000));
+}
+
+TEST_F(Desk, FocusModeShowsOnlyTheTextAndReturnsAsItWas) {
+  const QRect before = window.geometry();
+  window.setFocusMode(true);
+  EXPECT_FALSE(window.menuBar()->isVisible());
+  EXPECT_FALSE(window.statusLine()->isVisible());
+  EXPECT_FALSE(window.mokuji->isVisible());
+  EXPECT_EQ(window.txtMain->geometry(), window.centralWidget()->rect());
+  QTest::keyClick(window.txtMain, Qt::Key_Escape);
+  EXPECT_FALSE(window.focusMode());
+  EXPECT_TRUE(window.menuBar()->isVisible());
+  EXPECT_TRUE(window.statusLine()->isVisible());
+  EXPECT_TRUE(window.mokuji->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return window.geometry() == before; }, 2000));
+  EXPECT_EQ(window.txtMain->y(), twipsToPixels(480));
+}
+
+TEST(MainWindowFirstStart, MainWindowCentredAndTheOutlineBesideIt) {
+  const struct {
+    QRect available;
+    int outlineWidth;
+  } cases[] = {
+      {{0, 0, 1920, 1040}, 280},
+      {{0, 0, 1366, 728}, 280},
+      {{0, 32, 1280, 992}, 280},
+      {{100, 0, 800, 600}, 280},  // narrow: the main window moves left, then narrows
+  };
+  for (const auto& c : cases) {
+    const frmMain::FirstPlaces p = frmMain::firstStartPlaces(c.available, c.outlineWidth);
+    const QString where = QStringLiteral("%1x%2").arg(c.available.width()).arg(c.available.height());
+    EXPECT_TRUE(c.available.contains(p.main)) << where.toStdString();
+    EXPECT_TRUE(c.available.contains(p.outline)) << where.toStdString();
+    EXPECT_FALSE(p.main.intersects(p.outline)) << where.toStdString();
+    EXPECT_EQ(p.outline.top(), p.main.top());
+    EXPECT_GT(p.outline.left(), p.main.right());
+    EXPECT_NEAR(p.main.width() * 3, p.main.height() * 4, 4) << where.toStdString();
+  }
+  const frmMain::FirstPlaces full = frmMain::firstStartPlaces({0, 0, 1920, 1040}, 280);
+  EXPECT_EQ(full.main, QRect(498, 173, 924, 693));
+  EXPECT_EQ(full.main.height(), 693);
+}
+
+TEST_F(MainWindow, FirstStartWithoutASettingsFilePlacesBothWindows) {
+  const frmMain::FirstPlaces places =
+      frmMain::firstStartPlaces(window.screen()->availableGeometry(), window.mokuji->frameGeometry().width());
+  EXPECT_EQ(window.frameGeometry(), places.main);
+  EXPECT_EQ(window.mokuji->frameGeometry(), places.outline);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Desk, RecentDocumentsListOpenedOnesThatStillExistAndOpenThem) {
+  QTemporaryDir second;
+  const QString gone = QFileInfo(second.path()).canonicalFilePath() + "/gone.cne";
+  writeFileBytes(gone, "X\r\n");
+  prompts.file(gone);
+  window.runCommand(frmMain::Command::OpenDocument);
+  prompts.yes();  // the outline is not empty now: the discard question
+  openDocument({"一"});
+  QFile::remove(gone);
+
+  QMenu* recent = window.findChild<QMenu*>("mnuRecent");
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  ASSERT_EQ(recent->actions().size(), 1);
+  EXPECT_EQ(recent->actions()[0]->text(), recentMenuCaption(0, doc + "/d.cne"));
+
+  // Chosen again after another document: the open's question, no dialog.
+  QTemporaryDir third;
+  const QString other = QFileInfo(third.path()).canonicalFilePath() + "/o.cne";
+  writeFileBytes(other, "Y\r\n");
+  prompts.yes().file(other);
+  window.runCommand(frmMain::Command::OpenDocument);
+  emit recent->aboutToShow();
+  ASSERT_EQ(recent->actions().size(), 2);
+  prompts.yes();
+  recent->actions()[1]->trigger();
+  EXPECT_EQ(window.CD.FileName, doc + "/d.cne");
+  EXPECT_EQ(window.mokuji->textAt(0), "一");
+  EXPECT_EQ(prompts.log.last(), "ask: 編集中の文章は破棄されます。よろしいですか？");
+}
+
+}  // namespace
+
+namespace {
+
+// 書式の設定 applies to the editor at once, is kept per user apart from the
+// settings file, and 集中モード takes its own column and the typewriter.
+TEST_F(MainWindow, PageStyleAppliesAndIsKeptApartFromTheSettingsFile) {
+  EXPECT_EQ(window.txtMain->font().family(), defaultJapaneseFace());
+  EXPECT_EQ(window.txtMain->lineSpacing(), 1.5);
+  PageStyle style;
+  style.family = japaneseFaces().contains("IPAMincho") ? "IPAMincho" : defaultJapaneseFace();
+  style.lineSpacing = 2.0;
+  style.charsPerLine = 12;
+  style.focusCharsPerLine = 14;
+  window.setPageStyle(style);
+  EXPECT_EQ(window.txtMain->font().family(), style.family);
+  EXPECT_EQ(window.txtMain->lineSpacing(), 2.0);
+  EXPECT_FALSE(window.txtMain->typewriter());
+  const qreal cell = QFontMetricsF(window.txtMain->font()).horizontalAdvance(u'あ');
+  EXPECT_NEAR(window.txtMain->viewport()->width(), 12 * cell, cell);
+
+  window.setFocusMode(true);
+  EXPECT_TRUE(window.txtMain->typewriter());
+  EXPECT_NEAR(window.txtMain->viewport()->width(), 14 * cell, cell);
+  window.setFocusMode(false);
+  EXPECT_FALSE(window.txtMain->typewriter());
+
+  // Kept for the next start, never in the settings file.
+  window.StoreDisplaySettings();
+  EXPECT_EQ(readFileBytes(window.settingsPath()).count("\r\n"), 11);
+  ScriptedPrompts prompts2;
+  frmMain next(prompts2, settingsDir.path());
+  EXPECT_EQ(next.pageStyle(), style);
+  EXPECT_EQ(next.txtMain->font().family(), style.family);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "startdispatch.h"
 
+#include "documentlock.h"
 #include "documentsession.h"
 #include "editorbox.h"
 #include "mainwindow.h"
@@ -59,6 +60,7 @@ protected:
     QDir::setCurrent(previousDir);
   }
   bool run(StartChoice choice) { return runStartChoice(choice, *window, *prompts, places); }
+  bool runPath(const QString& path) { return runStartPath(path, *window, *prompts, places); }
   QString document() const { return window->CD.FileName; }
   bool inFront() const { return window->mokuji->chkFront->isChecked(); }
 };
@@ -167,6 +169,109 @@ TEST_F(StartDispatch, TutorialOpensInPlaceOrFromTheWritersCopyAfterItsMessages) 
     EXPECT_EQ(window->mokuji->textAt(0), "はじめに");
     EXPECT_TRUE(inFront());
   }
+}
+
+// `carnea doc.cne`: the document opens without the wizard or a file dialog,
+// and a text left in the data folder is offered as the Open command offers it.
+TEST_F(StartDispatch, StartPathOpensTheDocumentAndOffersItsLeftText) {
+  const QString doc = base + "/doc";
+  QDir().mkpath(doc);
+  writeFileBytes(doc + "/doc.cne", "A\r\nB\r\n");
+  ASSERT_TRUE(WriteRecoveryFile(RecoveryFilePath(places.dataFolder, doc + "/doc.cne"),
+                                {doc + "/doc.cne", "A", "消えなかった文章"})
+                  .ok());
+  prompts->yes();
+  EXPECT_TRUE(runPath(doc + "/doc.cne"));
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(prompts->log.size(), 1);
+  EXPECT_TRUE(prompts->log[0].startsWith("ask: 前回カルネアが正しく終了しなかったため、「A」の文章が"))
+      << prompts->log[0].toStdString();
+  EXPECT_EQ(document(), doc + "/doc.cne");
+  EXPECT_EQ(window->mokuji->count(), 2);
+  EXPECT_TRUE(window->session.lock().held());
+  EXPECT_EQ(window->txtMain->text(), "消えなかった文章");
+}
+
+// What cannot be opened says so with the Open command's own message, and the
+// program goes on with an empty window (and the wizard); nothing is left in
+// the folder.
+TEST_F(StartDispatch, StartPathThatCannotBeOpenedSaysWhyAndOpensNothing) {
+  const struct Case {
+    const char* what;
+    QString name;  // in the folder "doc"
+  } cases[] = {
+      {"no such file", "missing.cne"},
+      {"a folder", "folder.cne"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const QString doc = base + "/doc";
+    QDir().mkpath(doc + "/folder.cne");
+    const QString before = snapshotFolder(doc);
+    EXPECT_FALSE(runPath(doc + "/" + c.name));
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(prompts->log.size(), 1);
+    EXPECT_TRUE(prompts->log[0].startsWith("inform: 目次ファイルを開けませんでした。\n"))
+        << prompts->log[0].toStdString();
+    EXPECT_EQ(document(), QString());
+    EXPECT_EQ(window->mokuji->count(), 0);
+    EXPECT_FALSE(window->session.lock().held());
+    EXPECT_EQ(snapshotFolder(doc), before);
+  }
+}
+
+// A document another copy of the program has open: the lock question comes
+// first, and only a Yes opens it.
+TEST_F(StartDispatch, StartPathHeldByAnotherCopyAsksFirst) {
+  for (const bool anyway : {false, true}) {
+    SCOPED_TRACE(anyway ? "Yes" : "No");
+    TearDown();
+    SetUp();
+    const QString doc = base + "/doc";
+    QDir().mkpath(doc);
+    writeFileBytes(doc + "/doc.cne", "A\r\n");
+    DocumentLock otherCopy;
+    ASSERT_EQ(otherCopy.take(doc + "/doc.cne"), DocumentLock::Outcome::Taken);
+    if (anyway)
+      prompts->yes();
+    else
+      prompts->no();
+    EXPECT_EQ(runPath(doc + "/doc.cne"), anyway);
+    ASSERT_EQ(prompts->log.size(), 1);
+    EXPECT_TRUE(prompts->log[0].startsWith("ask: この文書は、ほかのカルネアで開かれています。"))
+        << prompts->log[0].toStdString();
+    EXPECT_EQ(document(), anyway ? doc + "/doc.cne" : QString());
+    EXPECT_EQ(window->mokuji->count(), anyway ? 1 : 0);
+    EXPECT_FALSE(window->session.lock().held());
+    EXPECT_TRUE(otherCopy.held());
+  }
+}
+
+// Which argument names the document: the first that is no option, made
+// absolute against the current directory.
+TEST(CommandLineDocument, TheFirstArgumentThatIsNoOption) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString previousDir = QDir::currentPath();
+  const QString here = QDir(dir.path()).canonicalPath();
+  QDir::setCurrent(here);
+  const struct Case {
+    QStringList arguments;
+    QString path;
+  } cases[] = {
+      {{"carnea"}, {}},
+      {{"carnea", "novel.cne"}, here + "/novel.cne"},
+      {{"carnea", "/home/writer/論文.CNE"}, "/home/writer/論文.CNE"},
+      {{"carnea", "--verbose", "-x", "../a/./b.cne", "second.cne"}, QFileInfo(here).path() + "/a/b.cne"},
+      {{"carnea", "-", "--", ""}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    EXPECT_EQ(commandLineDocument(c.arguments), c.path);
+  }
+  QDir::setCurrent(previousDir);
 }
 
 }  // namespace

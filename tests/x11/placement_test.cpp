@@ -7,12 +7,14 @@
 #include "x11support.h"
 
 #include "centreonscreen.h"
+#include "cp932.h"
 #include "editorbox.h"
 #include "mainwindow.h"
 #include "outlinedialogs.h"
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
 #include "settingsfile.h"
+#include "statusline.h"
 #include "testsupport.h"
 #include "twips.h"
 #include "versiondialog.h"
@@ -111,8 +113,9 @@ TEST_F(Placement, StoredPlacesComeBackToThePixelOverRestarts) {
     main = start();
     expectOuter(main.get(), mainPlace, "main window");
     expectOuter(main->mokuji, mokujiPlace, "outline window");
-    // The editor follows the real outer size: 150 and 1200 twips less.
-    EXPECT_EQ(main->txtMain->size(), mainPlace.size() - QSize(10, 80));
+    // The editor follows the real outer size: 150 and 1200 twips less, and
+    // the status line below it.
+    EXPECT_EQ(main->txtMain->size(), mainPlace.size() - QSize(10, 80 + main->statusLine()->height()));
   }
   end(main);
 }
@@ -161,12 +164,29 @@ TEST_F(Placement, OutlineListFillsTheInnerAreaAtFirstShowAndAfterAResize) {
 }
 
 TEST_F(Placement, MenuBarLiesAboveTheDesignInnerArea) {
+  // A settings file of colours only: the windows keep their design places.
+  writeFileBytes(settingsDir.filePath("cne.ini"), Cp932::encode(QStringLiteral("背景色:255\r\n")).bytes);
   std::unique_ptr<frmMain> main = start();
   const QRect inner = serverInner(main.get());
   const int menu = main->menuBar()->height();
   ASSERT_GT(menu, 0);
   // 1005, 1905, 5235 × 3405 twips.
   EXPECT_EQ(describe(inner.adjusted(0, menu, 0, 0)), describe(QRect(67, 127, 349, 227)));
+  end(main);
+}
+
+// Without a settings file the two windows stand side by side on the screen,
+// the outline window clear of the main window's menu bar and toolbar.
+TEST_F(Placement, FirstStartPutsTheOutlineWindowBesideTheMainWindow) {
+  std::unique_ptr<frmMain> main = start();
+  ASSERT_TRUE(hasFrame(main.get()) && hasFrame(main->mokuji)) << "openbox drew no frames";
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const frmMain::FirstPlaces places = frmMain::firstStartPlaces(available, x11::outerRect(main->mokuji).width());
+  expectOuter(main.get(), places.main, "main window");
+  expectOuter(main->mokuji, places.outline, "outline window");
+  const QRect menuBar(main->menuBar()->mapToGlobal(QPoint(0, 0)), main->menuBar()->size());
+  EXPECT_FALSE(x11::outerRect(main->mokuji).intersects(menuBar)) << describe(menuBar).toStdString();
+  EXPECT_FALSE(x11::outerRect(main->mokuji).intersects(x11::outerRect(main.get())));
   end(main);
 }
 
