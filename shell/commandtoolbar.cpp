@@ -40,8 +40,10 @@ CommandToolbar::CommandToolbar(QWidget* area) : QObject(area), area_(area) {
     const char* name;
     int left;
   } separators[] = {{"Line3", 2160}, {"Line4", 3540}, {"Line5", 4500}, {"Line6", 5040}};
-  for (const auto& s : separators)
-    greyLine(area, s.name)->setGeometry(twipsToPixels(s.left), 0, 1, twipsToPixels(kToolbarBottom));
+  for (size_t i = 0; i < separators_.size(); ++i) {
+    separators_[i] = greyLine(area, separators[i].name);
+    separators_[i]->setGeometry(twipsToPixels(separators[i].left), 0, 1, twipsToPixels(kToolbarBottom));
+  }
 
   for (int i = 0; i < kMainCommandCount; ++i) {
     const CommandRow& row = commandRow(static_cast<MainCommand>(i));
@@ -135,6 +137,7 @@ bool CommandToolbar::eventFilter(QObject* watched, QEvent* event) {
 void CommandToolbar::setVisible(bool visible) {
   HideHoverLabels();
   for (QLabel* image : images_) image->setVisible(visible);
+  for (QFrame* line : separators_) line->setVisible(visible);
   Line1->setVisible(visible);
   Line2->setVisible(visible);
 }

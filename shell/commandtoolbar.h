@@ -59,6 +59,7 @@ protected:
 private:
   QWidget* area_;
   std::array<QLabel*, kMainCommandCount> images_{};
+  std::array<QFrame*, 4> separators_{};
   std::array<QLabel*, kMainCommandCount> hoverLabels_{};
   std::array<QPoint, kMainCommandCount> labelPlaces_{};
 };

@@ -167,6 +167,7 @@ std::unique_ptr<QTextDocument> EditorBox::newDocument() {
 
 void EditorBox::install(std::unique_ptr<QTextDocument> document) {
   QTextDocument* shown = document.get();
+  const bool wasModified = this->document() && this->document()->isModified();
   // A font set while the document was away.
   if (shown->defaultFont() != font()) shown->setDefaultFont(font());
   // Qt's editor lets go of the paint device of the document it leaves.
@@ -180,6 +181,9 @@ void EditorBox::install(std::unique_ptr<QTextDocument> document) {
   // Redo commands learn it here.
   emit undoAvailable(shown->isUndoAvailable());
   emit redoAvailable(shown->isRedoAvailable());
+  // Nor of the change of state: whatever watches for text not yet on disk
+  // (the recovery copy) must learn that the editor holds none now, or does.
+  if (shown->isModified() != wasModified) emit modificationChanged(shown->isModified());
 }
 
 SpacedLayout* EditorBox::spacedLayout() const {

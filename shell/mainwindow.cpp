@@ -46,6 +46,8 @@ namespace {
 constexpr int kEditorTop = 480;  // twips
 // The status line's figures of a section just opened come this soon after.
 constexpr int kCountAfterSwitchMs = 30;
+// A window shown hidden before is activated again this long after.
+constexpr int kActivateAfterShowMs = 150;
 
 }  // namespace
 
@@ -102,7 +104,11 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
                                 [this] { setFocusMode(!focusMode_); });
   focusAction_->setObjectName(QStringLiteral("mnuFocus"));
   focusAction_->setCheckable(true);
-  auto* leaveFocus = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  // Escape leaves 集中モード, and only then is it this window's: the tool
+  // windows close with it otherwise.
+  leaveFocus_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  leaveFocus_->setEnabled(false);
+  auto* leaveFocus = leaveFocus_;
   connect(leaveFocus, &QShortcut::activated, this, [this] {
     if (focusMode_) setFocusMode(false);
   });
@@ -146,6 +152,10 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   connect(txtMain, &QPlainTextEdit::textChanged, this, [this] { countPause_->start(StatisticsWindow::kPauseMs); });
   session.onPlaceChanged = [this] { showPlace(); };
   showPlace();
+
+  // Every menu command's shortcut belongs to the window itself too: with the
+  // menu bar hidden (集中モード) Qt would no longer take the keys of its items.
+  for (QMenu* menu : menus_) addActions(menu->actions());
 
   // The outline window drives the section switch.
   recovery = new RecoveryKeeper(*txtMain, session, *mokuji, prompts, this);
@@ -220,13 +230,26 @@ void frmMain::runCommand(Command command) {
   case Command::SaveDocument:
     documentCommand([this] { session.SaveDocument(); });
     break;
-  case Command::ShowOutlineWindow:
+  case Command::ShowOutlineWindow: {
     // Shown, and the keyboard in its list: the arrows pick a heading at once.
+    const bool wasShown = mokuji->isVisible();
     mokuji->show();
-    mokuji->raise();
-    mokuji->activateWindow();
-    mokuji->lstMokuji->setFocus(Qt::ShortcutFocusReason);
+    auto bringForward = [this] {
+      mokuji->raise();
+      mokuji->activateWindow();
+      mokuji->lstMokuji->setFocus(Qt::ShortcutFocusReason);
+    };
+    bringForward();
+    // A window just mapped is not yet the window manager's to activate (over
+    // the full screen of 集中モード it would stay behind): once more, shortly.
+    // Not when the writer has gone back to the editor meanwhile.
+    if (!wasShown)
+      QTimer::singleShot(kActivateAfterShowMs, mokuji, [this, bringForward] {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() == mokuji) bringForward();
+      });
     break;
+  }
   case Command::ChooseBackColor:
     this->ChooseBackColor();
     break;
@@ -493,6 +516,7 @@ void frmMain::documentCommand(const std::function<void()>& command) {
     if (find_) find_->documentClosing();
     if (!previousFolder.isEmpty()) ReplaceUndo(undoBase, previousDocument).discard();
     txtMain->forgetSections();
+    lastMoved_ = -1;
   }
   if (!CD.FileName.isEmpty() && CD.FileName != previousPath) recent_->add(CD.FileName);
   showPlace();
@@ -551,7 +575,9 @@ void frmMain::buildEditMenu() {
     auto* action = new QAction(item.caption, menu);
     action->setObjectName(QLatin1String(item.name));
     action->setShortcuts(item.keys);
-    action->setShortcutContext(Qt::WindowShortcut);
+    // The keys of the window's own widgets only: from a tool window of it
+    // they would change the text out of the writer's sight.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(action, &QAction::triggered, this, [this, run = item.run] {
       // A word being composed is part of the text these work on.
       txtMain->commitComposition();
@@ -647,8 +673,12 @@ void frmMain::moveHeading(int step) {
   int from = mokuji->selectedIndex();
   if (from < 0 || mokuji->textAt(from) != session.CurrentSection)
     from = session.CurrentSection.isEmpty() ? -1 : mokuji->indexOf(session.CurrentSection);
+  // A heading that could not be read leaves nothing open: the walk goes on
+  // from it rather than from the top again.
+  if (from < 0 && session.CurrentSection.isEmpty() && lastMoved_ >= 0 && lastMoved_ < count) from = lastMoved_;
   const int to = from < 0 ? (step > 0 ? 0 : count - 1) : from + step;
   if (to < 0 || to >= count) return;
+  lastMoved_ = to;
   mokuji->selectAsUser(to);
   txtMain->setFocus();
 }
@@ -674,6 +704,7 @@ void frmMain::setFocusMode(bool on) {
     if (outlineShownBeforeFocus_) mokuji->show();
   }
   focusAction_->setChecked(on);
+  leaveFocus_->setEnabled(on);
   applyPageStyle();
   ArrangeMainWindow();
   txtMain->setFocus();

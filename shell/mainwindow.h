@@ -18,6 +18,7 @@ class EditorBox;
 class RecentDocuments;
 class SectionPlaces;
 class StatusLine;
+class QShortcut;
 class QTimer;
 class FindWindow;
 class StatisticsWindow;
@@ -175,6 +176,8 @@ private:
   PageStyle page_;
   QTimer* countPause_;
   QAction* focusAction_ = nullptr;
+  QShortcut* leaveFocus_ = nullptr;
+  int lastMoved_ = -1;  // the heading a keyboard move last went to
   bool focusMode_ = false;
   Qt::WindowStates stateBeforeFocus_;
   bool outlineShownBeforeFocus_ = false;

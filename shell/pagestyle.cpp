@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -135,9 +136,16 @@ bool drawsFullWidthFull(const QString& family) {
 }
 
 QString defaultJapaneseFace() {
-  for (const char* face : kPreferredFaces)
-    if (drawsFullWidthFull(QLatin1String(face))) return QLatin1String(face);
-  QStringList faces = japaneseFaces();
+  // The installed faces go by the desktop language's names (IPAゴシック
+  // under a Japanese locale, IPAGothic otherwise): a preferred face is taken
+  // by the name the font system resolves it to.
+  const QStringList installed = japaneseFaces();
+  for (const char* face : kPreferredFaces) {
+    const QString resolved = QFontInfo(QFont(QLatin1String(face))).family();
+    if (installed.contains(resolved) && !isProportionalFaceName(resolved) && drawsFullWidthFull(resolved))
+      return resolved;
+  }
+  QStringList faces = installed;
   faces.removeIf(isProportionalFaceName);
   for (const QString& face : faces)
     if (drawsFullWidthFull(face)) return face;

@@ -53,10 +53,16 @@ QString commandLineDocument(const QStringList& arguments) {
   return {};
 }
 
-// Every message here comes through the session, which has the same prompts.
-bool runStartPath(const QString& path, frmMain& main, Prompts& /*prompts*/, const StartPlaces& places) {
+bool runStartPath(const QString& path, frmMain& main, Prompts& prompts, const StartPlaces& places) {
   main.recovery->folder = places.dataFolder;
   main.show();
+  // Only an outline file: any other file would be read as one, line by line,
+  // and written back as one at the exit.
+  if (QFileInfo(path).suffix().compare(QStringLiteral("cne"), Qt::CaseInsensitive) != 0) {
+    prompts.inform(QStringLiteral("「%1」はカルネアの文書（目次ファイル *.cne）ではないため、開きませんでした。")
+                       .arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
   bool opened = false;
   main.documentCommand([&main, &path, &opened] { opened = main.session.OpenDocumentAt(path); });
   return opened;

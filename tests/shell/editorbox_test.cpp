@@ -568,6 +568,22 @@ TEST_F(EditorBoxTest, ModificationIsSignalledInAKeptDocument) {
   EXPECT_FALSE(modified[1].at(0).toBool());
 }
 
+// Text of no section, typed and then given up for a kept section: the
+// editor holds nothing unsaved any more, and says so (the recovery copy
+// goes by it).
+TEST_F(EditorBoxTest, ASwapToAKeptDocumentSignalsTheChangeOfState) {
+  box.openSection(kSectionA, QStringLiteral("本文"));
+  const QString saved = typeAndSave(box, 2, "x");
+  box.setText(QString());
+  QTest::keyClicks(&box, "loose");
+  ASSERT_TRUE(box.isModified());
+  QSignalSpy modified(&box, &QPlainTextEdit::modificationChanged);
+  box.openSection(kSectionA, saved);
+  ASSERT_EQ(modified.size(), 1);
+  EXPECT_FALSE(modified[0].at(0).toBool());
+  EXPECT_FALSE(box.isModified());
+}
+
 // A kept document comes back with its marks, and marks what is typed into
 // it after; a section without any has none.
 TEST_F(EditorBoxTest, AKeptDocumentKeepsItsMarks) {

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 
@@ -748,6 +749,18 @@ TEST_F(Desk, FocusModeShowsOnlyTheTextAndReturnsAsItWas) {
   EXPECT_FALSE(window.statusLine()->isVisible());
   EXPECT_FALSE(window.mokuji->isVisible());
   EXPECT_EQ(window.txtMain->geometry(), window.centralWidget()->rect());
+  // Nothing of the toolbar shows over the text.
+  for (const QWidget* w : window.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    EXPECT_TRUE(w == window.txtMain || !w->isVisible()) << w->objectName().toStdString();
+  // The keys of the hidden menus still work: Ctrl+L brings the outline
+  // window back, F11 and Escape leave.
+  QTest::keyClick(window.txtMain, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(window.mokuji->isVisible());
+  QApplication::setActiveWindow(&window);
+  window.txtMain->setFocus();
+  QTest::keyClick(window.txtMain, Qt::Key_F11);
+  EXPECT_FALSE(window.focusMode());
+  window.setFocusMode(true);
   QTest::keyClick(window.txtMain, Qt::Key_Escape);
   EXPECT_FALSE(window.focusMode());
   EXPECT_TRUE(window.menuBar()->isVisible());
@@ -858,6 +871,43 @@ TEST_F(MainWindow, PageStyleAppliesAndIsKeptApartFromTheSettingsFile) {
   frmMain next(prompts2, settingsDir.path());
   EXPECT_EQ(next.pageStyle(), style);
   EXPECT_EQ(next.txtMain->font().family(), style.family);
+}
+
+}  // namespace
+
+namespace {
+
+// Escape closes a tool window as before (it leaves 集中モード only while that
+// is on), and the editor's keys stay with the main window.
+TEST_F(Desk, ToolWindowsKeepEscapeAndDoNotReachTheEditor) {
+  window.txtMain->setText("本文");
+  window.findChild<QAction*>("mnuFind")->trigger();
+  FindWindow* find = window.findWindow();
+  ASSERT_NE(find, nullptr);
+  QApplication::setActiveWindow(find);
+  QPushButton* button = find->findChildren<QPushButton*>().value(0);
+  ASSERT_NE(button, nullptr);
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(button, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(window.txtMain->toPlainText(), "本文");
+  QTest::keyClick(button, Qt::Key_Escape);
+  EXPECT_FALSE(find->isVisible());
+}
+
+// A heading that cannot be read leaves nothing open; the next Ctrl+PageDown
+// goes on past it, not back to the top.
+TEST_F(Desk, KeyboardMovesGoPastAnUnreadableHeading) {
+  openDocument({"一", "二", "三"});
+  QFile::remove(doc + "/二");
+  window.txtMain->setFocus();
+  QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+  QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window.session.CurrentSection, "");
+  ASSERT_EQ(prompts.log.size(), 2);
+  EXPECT_TRUE(prompts.log[1].startsWith("inform: 「二」の本文を読み込めませんでした。"));
+  QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window.session.CurrentSection, "三");
 }
 
 }  // namespace

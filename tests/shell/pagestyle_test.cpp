@@ -20,8 +20,14 @@ namespace {
 
 // The faces of fonts-ipafont-gothic, which the build installs: one that sets
 // full-width characters in full cells and its proportional sister.
-const QString kFixedFace = QStringLiteral("IPAGothic");
-const QString kProportionalFace = QStringLiteral("IPAPGothic");
+// By the names the font system gives them, which follow the desktop's
+// language (IPAゴシック under a Japanese locale).
+QString fixedFace() {
+  return QFontInfo(QFont(QStringLiteral("IPAGothic"))).family();
+}
+QString proportionalFace() {
+  return QFontInfo(QFont(QStringLiteral("IPAPGothic"))).family();
+}
 
 PageStyle defaults() {
   PageStyle s;
@@ -40,7 +46,7 @@ TEST_F(PageStyleSettings, NothingStoredGivesTheDefaults) {
 }
 
 TEST_F(PageStyleSettings, StoredStyleComesBack) {
-  const PageStyle style{.family = kProportionalFace,
+  const PageStyle style{.family = proportionalFace(),
                         .lineSpacing = 2.2,
                         .marginChars = 2.5,
                         .charsPerLine = 42,
@@ -50,7 +56,7 @@ TEST_F(PageStyleSettings, StoredStyleComesBack) {
   EXPECT_EQ(loadPageStyle(file()), style);
   // Under the names that the program reads back after an update.
   const QSettings raw(file(), QSettings::IniFormat);
-  EXPECT_EQ(raw.value("page/family").toString(), kProportionalFace);
+  EXPECT_EQ(raw.value("page/family").toString(), proportionalFace());
   EXPECT_EQ(raw.value("page/lineSpacing").toString(), "2.2");
   EXPECT_EQ(raw.value("page/marginChars").toString(), "2.5");
   EXPECT_EQ(raw.value("page/charsPerLine").toString(), "42");
@@ -101,14 +107,14 @@ TEST_F(PageStyleSettings, BrokenValuesFallBack) {
 }
 
 TEST(PageStyleFaces, DefaultFaceSetsFullWidthInFullCells) {
-  EXPECT_EQ(defaultJapaneseFace(), kFixedFace);
-  EXPECT_TRUE(drawsFullWidthFull(kFixedFace));
-  EXPECT_FALSE(drawsFullWidthFull(kProportionalFace));
+  EXPECT_EQ(defaultJapaneseFace(), fixedFace());
+  EXPECT_TRUE(drawsFullWidthFull(fixedFace()));
+  EXPECT_FALSE(drawsFullWidthFull(proportionalFace()));
   EXPECT_FALSE(drawsFullWidthFull(QStringLiteral("No Such Face")));
 
   const QStringList faces = japaneseFaces();
-  EXPECT_TRUE(faces.contains(kFixedFace));
-  EXPECT_TRUE(faces.contains(kProportionalFace));
+  EXPECT_TRUE(faces.contains(fixedFace()));
+  EXPECT_TRUE(faces.contains(proportionalFace()));
   EXPECT_TRUE(std::none_of(faces.begin(), faces.end(), [](const QString& f) { return f.startsWith('@'); }));
   EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end(),
                              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }));
@@ -124,7 +130,7 @@ TEST(PageStyleFaces, ProportionalNames) {
 }
 
 TEST(PageStyleDialog, ShowsTheCurrentStyleAndReturnsTheEditedOne) {
-  const PageStyle current{.family = kProportionalFace,
+  const PageStyle current{.family = proportionalFace(),
                           .lineSpacing = 2.0,
                           .marginChars = 2.5,
                           .charsPerLine = 42,
@@ -137,19 +143,19 @@ TEST(PageStyleDialog, ShowsTheCurrentStyleAndReturnsTheEditedOne) {
        {"cboFace", "updLineSpacing", "updMargin", "updCharsPerLine", "updFocusChars", "chkTypewriter", "cmdOK"})
     EXPECT_NE(dialog.findChild<QWidget*>(name), nullptr) << name;
   EXPECT_EQ(dialog.style(), current);
-  EXPECT_EQ(QFontInfo(dialog.lblSample->font()).family(), kProportionalFace);
+  EXPECT_EQ(QFontInfo(dialog.lblSample->font()).family(), proportionalFace());
 
   dialog.show();
-  dialog.cboFace->setCurrentText(kFixedFace);
+  dialog.cboFace->setCurrentText(fixedFace());
   dialog.updLineSpacing->setValue(1.2);
   dialog.updMargin->setValue(0);
   dialog.updCharsPerLine->setValue(0);
   dialog.updFocusChars->setValue(50);
   dialog.chkTypewriter->setChecked(true);
-  EXPECT_EQ(QFontInfo(dialog.lblSample->font()).family(), kFixedFace);
+  EXPECT_EQ(QFontInfo(dialog.lblSample->font()).family(), fixedFace());
   dialog.cmdOK->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(dialog.style(), (PageStyle{.family = kFixedFace,
+  EXPECT_EQ(dialog.style(), (PageStyle{.family = fixedFace(),
                                        .lineSpacing = 1.2,
                                        .marginChars = 0,
                                        .charsPerLine = 0,

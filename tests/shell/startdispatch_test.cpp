@@ -199,9 +199,13 @@ TEST_F(StartDispatch, StartPathThatCannotBeOpenedSaysWhyAndOpensNothing) {
   const struct Case {
     const char* what;
     QString name;  // in the folder "doc"
+    const char* message;
   } cases[] = {
-      {"no such file", "missing.cne"},
-      {"a folder", "folder.cne"},
+      {"no such file", "missing.cne", "inform: 目次ファイルを開けませんでした。\n"},
+      {"a folder", "folder.cne", "inform: 目次ファイルを開けませんでした。\n"},
+      // Read as an outline, it would be written back as one at the exit.
+      {"a text file", "notes.txt", "inform: 「"},
+      {"no suffix", "notes", "inform: 「"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,12 +213,13 @@ TEST_F(StartDispatch, StartPathThatCannotBeOpenedSaysWhyAndOpensNothing) {
     SetUp();
     const QString doc = base + "/doc";
     QDir().mkpath(doc + "/folder.cne");
+    writeFileBytes(doc + "/notes.txt", "line one\nline two\n");
+    writeFileBytes(doc + "/notes", "line one\n");
     const QString before = snapshotFolder(doc);
     EXPECT_FALSE(runPath(doc + "/" + c.name));
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(prompts->log.size(), 1);
-    EXPECT_TRUE(prompts->log[0].startsWith("inform: 目次ファイルを開けませんでした。\n"))
-        << prompts->log[0].toStdString();
+    EXPECT_TRUE(prompts->log[0].startsWith(QString::fromUtf8(c.message))) << prompts->log[0].toStdString();
     EXPECT_EQ(document(), QString());
     EXPECT_EQ(window->mokuji->count(), 0);
     EXPECT_FALSE(window->session.lock().held());
