@@ -19,6 +19,7 @@
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
+#include "statusline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,10 @@ public:
 // the outline file is the document's path, so that outline edits rewrite it.
 class Desk {
 public:
+  // The main window's inner size at design, menu bar included (pixels).
+  static constexpr int kDesignWidth = 349;
+  static constexpr int kDesignHeight = 245;
+
   Desk(int entries, Place place)
       : dir_(bench::placeTemplate(place, "desk")),
         previous_(QDir::currentPath()),
@@ -72,6 +77,11 @@ public:
     window->show();
     window->mokuji->show();
     window->mokuji->appendAll(entries_);
+    QApplication::processEvents();
+    // The editor of the design size, whatever the first-start places make of
+    // the screen: the work of a switch grows with the text in view, and the
+    // figures compare the same view from one change to the next.
+    window->resize(kDesignWidth, kDesignHeight + window->statusLine()->sizeHint().height());
     QApplication::processEvents();
   }
   ~Desk() {
