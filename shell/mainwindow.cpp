@@ -108,8 +108,7 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   // windows close with it otherwise.
   leaveFocus_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   leaveFocus_->setEnabled(false);
-  auto* leaveFocus = leaveFocus_;
-  connect(leaveFocus, &QShortcut::activated, this, [this] {
+  connect(leaveFocus_, &QShortcut::activated, this, [this] {
     if (focusMode_) setFocusMode(false);
   });
   // The list takes the keyboard with Ctrl+L; Escape or Enter gives it back.
@@ -632,7 +631,10 @@ void frmMain::showPlace() {
 }
 
 ManuscriptOptions frmMain::countOptions() const {
-  return statistics_ ? statistics_->options() : StatisticsWindow::storedOptions(userSettingsFile());
+  if (statistics_) return statistics_->options();
+  // Read once: the options change only in the statistics window.
+  if (!storedCountOptions_) storedCountOptions_ = StatisticsWindow::storedOptions(userSettingsFile());
+  return *storedCountOptions_;
 }
 
 void frmMain::countSection() {

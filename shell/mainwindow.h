@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CommandToolbar;
 class EditorBox;
@@ -174,6 +175,7 @@ private:
   std::unique_ptr<RecentDocuments> recent_;
   std::unique_ptr<SectionPlaces> places_;
   PageStyle page_;
+  mutable std::optional<ManuscriptOptions> storedCountOptions_;
   QTimer* countPause_;
   QAction* focusAction_ = nullptr;
   QShortcut* leaveFocus_ = nullptr;

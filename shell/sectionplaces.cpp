@@ -41,11 +41,15 @@ SectionPlaces::~SectionPlaces() {
   flush();
 }
 
-std::unique_ptr<QSettings> SectionPlaces::settings() const {
-  auto s = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
-                                   : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
-  s->beginGroup(kGroup);
-  return s;
+QSettings& SectionPlaces::settings() const {
+  // One for the store's life: a place looked up at each switch is then read
+  // from memory, not from the file.
+  if (!settings_) {
+    settings_ = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
+                                        : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    settings_->beginGroup(kGroup);
+  }
+  return *settings_;
 }
 
 // Kept as caret, top, when it was left and the path, which the hash must
@@ -69,7 +73,7 @@ std::optional<SectionPlaces::Place> SectionPlaces::place(const QString& sectionP
   const QString path = absoluteClean(sectionPath);
   const QString key = keyOf(path);
   if (const auto waiting = waiting_.find(key); waiting != waiting_.end()) return waiting->second.place;
-  const std::optional<Stored> stored = parse(settings()->value(key));
+  const std::optional<Stored> stored = parse(settings().value(key));
   if (!stored || stored->path != path) return std::nullopt;
   return stored->place;
 }
@@ -84,19 +88,24 @@ void SectionPlaces::keep(const QString& sectionPath, Place place) {
 void SectionPlaces::flush() {
   timer_->stop();
   if (waiting_.empty()) return;
-  const std::unique_ptr<QSettings> s = settings();
+  QSettings& s = settings();
   for (const auto& [key, stored] : waiting_)
-    s->setValue(key, QStringList{QString::number(stored.place.caret), QString::number(stored.place.top),
-                                 QString::number(stored.left), stored.path});
+    s.setValue(key, QStringList{QString::number(stored.place.caret), QString::number(stored.place.top),
+                                QString::number(stored.left), stored.path});
   waiting_.clear();
-  const QStringList keys = s->childKeys();
-  if (keys.size() <= kMaxSections) return;
+  const QStringList keys = s.childKeys();
+  if (keys.size() > kMaxSections) dropOldest(s, keys);
+  // On disk now, as at exit.
+  s.sync();
+}
+
+void SectionPlaces::dropOldest(QSettings& s, const QStringList& keys) {
   // The sections left longest ago go, and whatever is no place at all.
   std::vector<std::pair<qint64, QString>> byAge;
   for (const QString& key : keys) {
-    const std::optional<Stored> stored = parse(s->value(key));
+    const std::optional<Stored> stored = parse(s.value(key));
     byAge.emplace_back(stored ? stored->left : -1, key);
   }
   std::sort(byAge.begin(), byAge.end());
-  for (std::size_t i = 0; i + kMaxSections < byAge.size(); ++i) s->remove(byAge[i].second);
+  for (std::size_t i = 0; i + kMaxSections < byAge.size(); ++i) s.remove(byAge[i].second);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -57,9 +58,12 @@ private:
     QString path;
   };
   static std::optional<Stored> parse(const QVariant& value);
-  std::unique_ptr<QSettings> settings() const;
+  QSettings& settings() const;
+  // Leaves the kMaxSections places left last.
+  static void dropOldest(QSettings& s, const QStringList& keys);
 
   QString settingsFile_;
   std::map<QString, Stored> waiting_;  // by settings key
   std::unique_ptr<QTimer> timer_;
+  mutable std::unique_ptr<QSettings> settings_;
 };
