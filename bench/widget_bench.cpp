@@ -16,6 +16,7 @@
 #include "fileio.h"
 #include "mainwindow.h"
 #include "outlinefile.h"
+#include "outlinehistory.h"
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
@@ -65,10 +66,9 @@ public:
   static constexpr int kDesignWidth = 349;
   static constexpr int kDesignHeight = 245;
 
-  Desk(int entries, Place place)
-      : dir_(bench::placeTemplate(place, "desk")),
-        previous_(QDir::currentPath()),
-        entries_(bench::outlineEntries(entries)) {
+  Desk(int entries, Place place) : Desk(bench::outlineEntries(entries), place) {}
+  Desk(const QStringList& entries, Place place)
+      : dir_(bench::placeTemplate(place, "desk")), previous_(QDir::currentPath()), entries_(entries) {
     QDir::setCurrent(dir_.path());
     outlinePath = dir_.filePath(QStringLiteral("bench.cne"));
     WriteOutlineFile(outlinePath, MemoryOutline(entries_));
@@ -386,6 +386,23 @@ void outlineSave(benchmark::State& state, int entries, Place place, const std::s
   latencies.report(name, "ms");
 }
 
+// One outline edit as the user sees it: the edit and the paint that follows.
+bool timed(Latencies& into, const std::function<bool()>& edit) {
+  QElapsedTimer clock;
+  clock.start();
+  const bool done = edit();
+  QApplication::processEvents();
+  into.add(secondsOf(clock));
+  return done;
+}
+
+// The selection the user made in the list before opening a dialog, scrolled
+// into view and painted: not part of the edit.
+void pickEntry(OutlineList& list, int index) {
+  list.select(index);
+  QApplication::processEvents();
+}
+
 // Adding, deleting, moving and renaming an entry in the middle of the
 // largest outline, each with its section files and the outline file
 // rewritten. Every edit is undone by its opposite, which is timed as well
@@ -400,20 +417,7 @@ void outlineEdits(benchmark::State& state) {
   WriteSectionFile(renamed, bench::fullSection());
   const EntryTextParts parts = ParseEntryText(renamed);
   Latencies add, remove, move, rename;
-  auto timed = [](Latencies& into, const std::function<bool()>& edit) {
-    QElapsedTimer clock;
-    clock.start();
-    const bool done = edit();
-    QApplication::processEvents();
-    into.add(secondsOf(clock));
-    return done;
-  };
-  // The selection the user made in the list before opening the dialog,
-  // scrolled into view and painted: not part of the edit.
-  auto pick = [&](int index) {
-    list.select(index);
-    QApplication::processEvents();
-  };
+  auto pick = [&](int index) { pickEntry(list, index); };
   for (auto _ : state) {
     // The entry added fills the outline to 32,767 entries; the move and the
     // renames run on the full outline, and the delete takes the entry away.
@@ -446,6 +450,47 @@ void outlineEdits(benchmark::State& state) {
   remove.report("outline_delete_32767", "ms");
   move.report("outline_move_32767", "ms");
   rename.report("outline_rename_32767", "ms");
+}
+
+// Undoing a delete and a rename in the middle of the largest outline, each
+// with its files and the outline file; and dragging a chapter of 1,000
+// headings (one with 999 under it) across it and back.
+void outlineUndoAndDrag(benchmark::State& state) {
+  onlyAddedFigures(state);
+  QStringList entries = bench::outlineEntries(OutlineList::kMaxEntries);
+  const int chapter = 10000, size = 1000, dropAt = 30000;
+  entries[chapter] = QStringLiteral("第%1章 大きな章").arg(chapter);
+  for (int i = chapter + 1; i < chapter + size; ++i)
+    entries[i] = QString(1 + i % 3, QChar(kLevelMark)) + QStringLiteral("第%1節 研究の方法と結果").arg(i);
+  Desk desk(entries, Place::Memory);
+  frmMain& w = *desk.window;
+  OutlineList& list = *w.mokuji;
+  const int at = 16000;
+  const QString entry = desk.entries()[at];
+  WriteSectionFile(entry, bench::fullSection());
+  Latencies undoDelete, undoRename, drag;
+  auto pick = [&](int index) { pickEntry(list, index); };
+  for (auto _ : state) {
+    pick(at);
+    desk.prompts.yes();
+    bool ok = w.edits.DeleteSelected() && list.count() == OutlineList::kMaxEntries - 1;
+    ok = ok && timed(undoDelete, [&] { return w.history->undo(); }) && list.textAt(at) == entry;
+    pick(at);
+    ok = ok && w.edits.StartRename().has_value() &&
+         w.edits.ExecuteRename(QStringLiteral("改名した節"), QStringLiteral("0"));
+    ok = ok && timed(undoRename, [&] { return w.history->undo(); }) && list.textAt(at) == entry;
+    // Across the outline and back: the block lands before the entry dropped on.
+    ok = ok && timed(drag, [&] { return w.edits.DragMove(chapter, dropAt); }) &&
+         list.textAt(dropAt - size) == desk.entries()[chapter];
+    ok = ok && timed(drag, [&] { return w.edits.DragMove(dropAt - size, chapter); }) &&
+         list.textAt(chapter) == desk.entries()[chapter];
+    // The delete's question is the one message.
+    if (!ok || desk.prompts.log.size() != 1) return state.SkipWithError("an edit or its undo failed");
+    desk.prompts.log.clear();
+  }
+  undoDelete.report("outline_undo_delete_32767", "ms");
+  undoRename.report("outline_undo_rename_32767", "ms");
+  drag.report("outline_drag_1000_in_32767", "ms");
 }
 
 std::string sized(const char* prefix, int entries) {
@@ -495,6 +540,7 @@ const bool registered = [] {
                     std::string("outline_save_32767_disk"))
       ->Iterations(10);
   RegisterBenchmark("outline_edits_32767", outlineEdits)->Iterations(10);
+  RegisterBenchmark("outline_undo_and_drag_32767", outlineUndoAndDrag)->Iterations(10);
   return true;
 }();
 

@@ -152,7 +152,12 @@ std::optional<QString> DocumentSession::chooseFile(bool save) {
   return path;
 }
 
+void DocumentSession::outlineReplaced() {
+  if (onOutlineReplaced) onOutlineReplaced();
+}
+
 void DocumentSession::showReadOutline(const QStringList& entries, const FileStatus& read) {
+  outlineReplaced();
   if (!entries.isEmpty()) outline_.appendAll(entries);
   if (read.failure == FileFailure::Damaged)
     prompts_.inform(read.message());
@@ -191,6 +196,7 @@ void DocumentSession::NewDocument() {
   if (asked) discardDocument();
   moves.reset();
   adoptDocument(std::move(*claimed));
+  outlineReplaced();
   if (outlineFront_) outlineFront_->checkAlwaysInFront();
 }
 

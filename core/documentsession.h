@@ -110,6 +110,10 @@ public:
   // Called whenever the document or the section being edited changes (a
   // switch, an opened or saved document, an emptied editor), after the change.
   std::function<void()> onPlaceChanged;
+  // Called when New, Open or Tutorial has put another outline in place of
+  // the open one (also the same file read again): what belonged to the old
+  // outline, such as its undo steps, ends there.
+  std::function<void()> onOutlineReplaced;
 
   // The lock this copy holds on the open document's folder.
   const DocumentLock& lock() const { return lock_; }
@@ -142,6 +146,7 @@ private:
   // OpenDocument and OpenDocumentAt once the path is known.
   bool openChosen(const QString& path, bool asked);
   void placeChanged();
+  void outlineReplaced();
   // Puts the read entries into the outline, telling of damaged lines or of
   // an outline longer than the list.
   void showReadOutline(const QStringList& entries, const FileStatus& read);

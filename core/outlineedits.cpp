@@ -1,14 +1,21 @@
 #include "outlineedits.h"
 
 #include "cp932.h"
+#include "deletedsections.h"
 #include "documentsession.h"
 #include "editor.h"
 #include "entrytext.h"
 #include "fileio.h"
+#include "outlinefile.h"
 #include "outlinelist.h"
+#include "outlinesteps.h"
 #include "prompts.h"
+#include "recoveryfile.h"
 #include "sectionfile.h"
 #include "sectionname.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <limits>
 
@@ -135,16 +142,24 @@ bool OutlineEdits::AddEntry(const QString& levelBox, const QString& name, bool* 
     prompts_.inform(QStringLiteral("目次の項目はこれ以上増やせません（32,767 項目まで）。"));
     return false;
   }
-  const int position = outline_.selectedIndex() + 1;
+  const int selected = outline_.selectedIndex();
+  const int position = selected < 0 ? outline_.count() : blockEnd(selected) + 1;
+  const DocumentFolder where = session_.documentFolder();
+  const bool existed = QFileInfo::exists(where.filePath(entryText));
   outline_.insert(position, entryText);
-  if (const FileStatus created = CreateSectionFile(entryText, session_.documentFolder()); !created.ok()) {
+  if (const FileStatus created = CreateSectionFile(entryText, where); !created.ok()) {
     outline_.remove(position);
     prompts_.inform(QStringLiteral("「%1」の本文ファイルを作成できなかったため、項目を追加しませんでした。\n%2")
                         .arg(entryText, created.message()));
     return false;
   }
   finishEdit();
+  record(MakeInsertStep(position, entryText, !existed, false));
   return true;
+}
+
+int OutlineEdits::newEntryLevel() const {
+  return ParseEntryText(outline_.selectedText()).level;
 }
 
 bool OutlineEdits::DeleteSelected() {
@@ -161,15 +176,23 @@ bool OutlineEdits::DeleteSelected() {
     prompts_.inform(OutlineTexts::kDamagedOnDelete);
     return false;
   }
-  if (!prompts_.ask(OutlineTexts::kDeleteQuestion, Prompts::Preferred::Yes)) return true;
-  // The text of the section being deleted goes with its file; any other text,
-  // and that of a file another entry still shows, is saved.
-  if (!(fileGoes && entryText == session_.CurrentSection) && !saveEditorFirst()) return true;
-  // A missing or undeletable file still lets the entry leave the list.
-  if (fileGoes) DeleteSectionFile(entryText, where);
+  const QString name = ParseEntryText(entryText).name;
+  QString question =
+      OutlineTexts::kDeleteQuestion.arg(Cp932::withReplacementCharacters(name.isEmpty() ? entryText : name));
+  if (fileGoes && QFileInfo::exists(where.filePath(entryText)))
+    question += QLatin1Char('\n') + OutlineTexts::kDeleteKeepsFile;
+  if (!prompts_.ask(question, Prompts::Preferred::Yes)) return true;
+  // The section's text is saved first: it goes with the file into the
+  // deleted sections, from where it can come back.
+  if (!saveEditorFirst()) return true;
+  // A missing file, or one that cannot be moved, still lets the entry leave
+  // the list; a file that could not be moved stays where it is.
+  QString keptId;
+  if (fileGoes && !deletedSections().keep(entryText, where, &keptId).ok()) keptId.clear();
   outline_.remove(selected);
   session_.clearEditor();
   finishEdit();
+  record(MakeDeleteStep(selected, entryText, keptId, !fileGoes));
   return true;
 }
 
@@ -220,9 +243,20 @@ bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
 
   const QString source = mv.SourceEntry;
   const int sourceIndex = mv.SourceIndex;
+  if (!toOtherLevel) {
+    outline_.moveBlock(sourceIndex, 1, target);
+    CancelMove();
+    session_.clearEditor();
+    finishEdit();
+    record(MakeBlockMoveStep(sourceIndex, {source}, target));
+    return true;
+  }
+  RetextFiles files;
+  if (!ReadFileBytes(source, stepContext(), files.oldBefore) || !ReadFileBytes(newText, stepContext(), files.newBefore))
+    return false;
   outline_.remove(sourceIndex);
   outline_.insert(target, newText);
-  if (toOtherLevel) {
+  {
     const DocumentFolder where = session_.documentFolder();
     const bool sameFile = isSameFile(where.filePath(source), where.filePath(newText));
     if (const FileStatus copied = CopySectionFile(source, newText, false, where); !copied.ok()) {
@@ -234,11 +268,14 @@ bool OutlineEdits::ConfirmMove(bool toOtherLevel, const QString& levelBox) {
       return true;
     }
     // Never delete the file the copy has just landed on.
-    if (!sameFile && !fileStillNamed(source, where)) DeleteSectionFile(source, where);
+    files.oldStays = sameFile || fileStillNamed(source, where);
+    if (!files.oldStays) DeleteSectionFile(source, where);
   }
+  ReadFileBytes(newText, stepContext(), files.newAfter);
   CancelMove();
   session_.clearEditor();
   finishEdit();
+  record(MakeRetextStep(sourceIndex, source, target, newText, std::move(files)));
   return true;
 }
 
@@ -280,6 +317,9 @@ bool OutlineEdits::ExecuteRename(const QString& newName, const QString& levelBox
 
   const QString source = mv.SourceEntry;
   const int index = mv.SourceIndex;
+  RetextFiles files;
+  if (!ReadFileBytes(source, stepContext(), files.oldBefore) || !ReadFileBytes(newText, stepContext(), files.newBefore))
+    return false;
   outline_.remove(index);
   outline_.insert(index, newText);
   const DocumentFolder where = session_.documentFolder();
@@ -300,8 +340,115 @@ bool OutlineEdits::ExecuteRename(const QString& newName, const QString& levelBox
     return false;
   }
   session_.clearEditor();
-  if (!fromDamaged && !sameFile && !fileStillNamed(source, where)) DeleteSectionFile(source, where);
+  files.oldStays = fromDamaged || sameFile || fileStillNamed(source, where);
+  if (!files.oldStays) DeleteSectionFile(source, where);
+  ReadFileBytes(newText, stepContext(), files.newAfter);
   CancelRename();
   finishEdit();
+  record(MakeRetextStep(index, source, index, newText, std::move(files)));
+  return true;
+}
+
+int OutlineEdits::blockEnd(int index) const {
+  const int level = ParseEntryText(outline_.textAt(index)).level;
+  const int n = outline_.count();
+  int end = index;
+  while (end + 1 < n && ParseEntryText(outline_.textAt(end + 1)).level > level) ++end;
+  return end;
+}
+
+bool OutlineEdits::DragMove(int from, int to) {
+  const int n = outline_.count();
+  if (session_.moves.PendingMove || from < 0 || from >= n || to < 0 || to > n) return false;
+  const int end = blockEnd(from);
+  // Onto itself or anywhere inside its own block: it stays where it is.
+  if (to >= from && to <= end + 1) return false;
+  if (!saveEditorFirst()) return false;
+  const int size = end - from + 1;
+  QStringList texts;
+  texts.reserve(size);
+  for (int i = from; i <= end; ++i) texts.append(outline_.textAt(i));
+  const int start = to > from ? to - size : to;
+  outline_.moveBlock(from, size, start);
+  finishEdit();
+  record(MakeBlockMoveStep(from, texts, start));
+  return true;
+}
+
+void OutlineEdits::record(std::unique_ptr<OutlineStep> step) {
+  if (onStep) onStep(std::move(step));
+}
+
+DeletedSections OutlineEdits::deletedSections() const {
+  QString document = session_.CD.FileName;
+  if (document.isEmpty()) {
+    const QString folder = session_.documentFolder().folder;
+    document = QDir(folder.isEmpty() ? QDir::currentPath() : folder).absolutePath();
+  }
+  return DeletedSections(deletedRoot.isEmpty() ? RecoveryFolder() : deletedRoot, document);
+}
+
+StepContext OutlineEdits::stepContext() {
+  return StepContext{outline_, prompts_, session_.documentFolder(), [this] { return deletedSections(); }};
+}
+
+bool OutlineEdits::UndoStep(OutlineStep& step) {
+  return runStep(step, true);
+}
+
+bool OutlineEdits::RedoStep(OutlineStep& step) {
+  return runStep(step, false);
+}
+
+bool OutlineEdits::runStep(OutlineStep& step, bool undoing) {
+  if (session_.moves.PendingMove) CancelMove();
+  if (!saveEditorFirst()) return false;
+  StepContext context = stepContext();
+  if (!(undoing ? step.undo(context) : step.redo(context))) return false;
+  if (!session_.CD.FileName.isEmpty()) {
+    if (const FileStatus written = WriteOutlineFile(session_.CD.FileName, outline_); !written.ok()) {
+      // The outline file still lists the entries as before: so must the
+      // outline and the files.
+      undoing ? step.redo(context) : step.undo(context);
+      prompts_.inform(QStringLiteral("%1を%2。\n目次ファイル「%3」を更新できません。\n%4")
+                          .arg(step.caption(),
+                               undoing ? QStringLiteral("元に戻せません") : QStringLiteral("やり直せません"),
+                               QFileInfo(session_.CD.FileName).fileName(), written.message()));
+      return false;
+    }
+  }
+  if (!session_.CurrentSection.isEmpty() && step.movesFileOf(session_.CurrentSection)) session_.clearEditor();
+  return true;
+}
+
+bool OutlineEdits::RestoreDeleted(const QString& id) {
+  DeletedSections store = deletedSections();
+  QString entryText;
+  for (const DeletedSection& kept : store.list())
+    if (kept.id == id) entryText = kept.entryText;
+  if (entryText.isEmpty()) {
+    prompts_.inform(QStringLiteral("この見出しの本文は、もう保管されていません。"));
+    return false;
+  }
+  const QString shown = Cp932::withReplacementCharacters(entryText);
+  if (IsEntryTextUsed(outline_, entryText)) {
+    prompts_.inform(QStringLiteral("目次にはすでに「%1」があるため、戻せません。\n"
+                                   "先に目次の「%1」の名前を変えてから、もう一度戻してください。")
+                        .arg(shown));
+    return false;
+  }
+  if (!checkNewEntryText(entryText, OutlineTexts::kUsedOnAdd, -1, true)) return false;
+  if (outline_.count() >= OutlineList::kMaxEntries) {
+    prompts_.inform(QStringLiteral("目次の項目はこれ以上増やせません（32,767 項目まで）。"));
+    return false;
+  }
+  if (const FileStatus back = store.bringBack(id, entryText, session_.documentFolder()); !back.ok()) {
+    prompts_.inform(QStringLiteral("「%1」を戻せませんでした。\n%2").arg(shown, back.message()));
+    return false;
+  }
+  const int position = outline_.count();
+  outline_.insert(position, entryText);
+  finishEdit();
+  record(MakeInsertStep(position, entryText, false, true));
   return true;
 }

@@ -2,9 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+class DeletedSections;
 class DocumentSession;
+class OutlineStep;
+struct StepContext;
 struct DocumentFolder;
 class Editor;
 class OutlineList;
@@ -17,7 +22,12 @@ inline const QString kUsedOnAdd = QStringLiteral("すでに使われている項
 inline const QString kUsedOnRename =
     QStringLiteral("すでに使われている項目名です。別の名前か、別の階層を設定してください。");
 inline const QString kUsedOnMove = QStringLiteral("すでに使われている項目名です。別の階層を設定してください。");
-inline const QString kDeleteQuestion = QStringLiteral("やり直しできません。よろしいですか？");
+// %1: the heading's name.
+inline const QString kDeleteQuestion = QStringLiteral("見出し「%1」を削除します。よろしいですか？");
+// Added to the question when the section file goes to the deleted sections.
+inline const QString kDeleteKeepsFile = QStringLiteral(
+    "本文は「削除した見出し」（編集メニュー）に 30 日間残ります。"
+    "すぐに戻すときは「目次の編集を元に戻す」を選んでください。");
 inline const QString kNewNameMissing = QStringLiteral("新しい名前を入力してください");
 inline const QString kBadLevel = QStringLiteral("階層には 0 以上の整数を入力してください。");
 inline const QString kSelectFirst = QStringLiteral("先に目次ウィンドーで項目を選んでから、もう一度操作してください。");
@@ -57,12 +67,16 @@ public:
   OutlineEdits(OutlineList& outline, Editor& editor, Prompts& prompts, DocumentSession& session)
       : outline_(outline), editor_(editor), prompts_(prompts), session_(session) {}
 
-  // Adds the name at the level right after the selected entry (at the top when
-  // none is selected) and gives it its section file. Returns false when a
+  // Adds the name at the level right after the selected entry and the
+  // entries under it (at the end when none is selected) and gives it its
+  // section file. Returns false when a
   // message stopped it; with clearName set, the dialog empties its name box.
   bool AddEntry(const QString& levelBox, const QString& name, bool* clearName = nullptr);
-  // Asks, then deletes the selected entry, and its section file unless another
-  // entry still names that file. Returns true when the dialog should close
+  // The level a new entry starts with in the add dialog: the selected
+  // entry's, 0 when none is selected.
+  int newEntryLevel() const;
+  // Asks, naming the heading, then deletes the selected entry; its section
+  // file moves into the deleted sections unless another entry still names it. Returns true when the dialog should close
   // (after either answer); false when a message refused the delete before
   // asking: an entry text with damaged bytes names no file that could go.
   bool DeleteSelected();
@@ -91,7 +105,43 @@ public:
   bool ExecuteRename(const QString& newName, const QString& levelBox);
   void CancelRename();
 
+  // Moves the entry at from, with the entries of a deeper level that follow
+  // it, to the place before the entry now at to (to == count(): the end),
+  // keeping their levels. No section file changes and the editor keeps its
+  // section, saved first. False when nothing moved: a drop onto the entry
+  // itself or inside its own block, or a save that failed.
+  bool DragMove(int from, int to);
+
+  // Undoes or redoes a step these edits made, after saving the editor's
+  // text; the outline file is written as after any edit. False when the
+  // step refused (with a message) or the outline file could not be written,
+  // and then nothing changed. An editor holding a section whose file the
+  // step moves is emptied.
+  bool UndoStep(OutlineStep& step);
+  bool RedoStep(OutlineStep& step);
+
+  // Puts a deleted heading back at the end of the outline with its file.
+  // False, with a message, when its entry text is in use or the file cannot
+  // come back.
+  bool RestoreDeleted(const QString& id);
+
+  // The open document's deleted sections.
+  DeletedSections deletedSections() const;
+  // Where every document's deleted sections lie; empty: the per-user data
+  // folder (tests choose their own).
+  QString deletedRoot;
+
+  // Receives every completed edit, to be undone later. None: edits are not
+  // remembered.
+  std::function<void(std::unique_ptr<OutlineStep>)> onStep;
+
 private:
+  StepContext stepContext();
+  bool runStep(OutlineStep& step, bool undoing);
+  void record(std::unique_ptr<OutlineStep> step);
+  // The last entry of the block that the entry at index heads: it and the
+  // following entries of a deeper level.
+  int blockEnd(int index) const;
   bool saveEditorFirst();
   // The level of a level box, or nothing after a message saying why not.
   std::optional<int> levelOf(const QString& levelBox);

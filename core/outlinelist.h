@@ -25,6 +25,17 @@ public:
   virtual void appendAll(const QStringList& texts) {
     for (const QString& text : texts) insert(count(), text);
   }
+  // Moves the count entries from `from` on so that they start at `to`, a
+  // position in the list as it is without them (0 to count() - count). The
+  // selected entry stays selected, also inside the block.
+  virtual void moveBlock(int from, int count, int to) {
+    const int selected = selectedIndex();
+    QStringList block;
+    for (int i = 0; i < count; ++i) block.append(textAt(from + i));
+    for (int i = count - 1; i >= 0; --i) remove(from + i);
+    for (int i = 0; i < count; ++i) insert(to + i, block[i]);
+    if (selected >= from && selected < from + count) select(to + selected - from);
+  }
   // Removes every entry.
   virtual void removeAll() {
     while (count() > 0) remove(count() - 1);

@@ -14,10 +14,14 @@ QString RecoveryFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString RecoveryFilePath(const QString& folder, const QString& documentPath) {
+QString DocumentKey(const QString& documentPath) {
   const QByteArray hash =
       QCryptographicHash::hash(QFileInfo(documentPath).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
-  return QDir(folder).filePath(QStringLiteral("recovery-%1.json").arg(QString::fromLatin1(hash.toHex().left(32))));
+  return QString::fromLatin1(hash.toHex().left(32));
+}
+
+QString RecoveryFilePath(const QString& folder, const QString& documentPath) {
+  return QDir(folder).filePath(QStringLiteral("recovery-%1.json").arg(DocumentKey(documentPath)));
 }
 
 FileStatus WriteRecoveryFile(const QString& path, const RecoveryCopy& copy) {

@@ -18,9 +18,14 @@ struct RecoveryCopy {
 
 // Where the copies are kept: QStandardPaths::AppDataLocation.
 QString RecoveryFolder();
-// The copy of one document, in folder: "recovery-" and a hash of the outline
-// file's absolute path, so that two documents, or two copies of the program
-// on two documents, never share one.
+// The key of one document among the per-user files: 32 hex digits of a hash
+// of the outline file's absolute path. Everything kept for a document (its
+// recovery copy, its deleted sections) is named with it, so that they stay
+// together and two documents never share one.
+QString DocumentKey(const QString& documentPath);
+// The copy of one document, in folder: "recovery-" and the document's key,
+// so that two documents, or two copies of the program on two documents,
+// never share one.
 QString RecoveryFilePath(const QString& folder, const QString& documentPath);
 
 // Writes the copy, replacing the file as a whole.

@@ -18,8 +18,9 @@ class frmEdit : public OutlineDialog {
   Q_OBJECT
 
 public:
-  // Creates the dialog hidden, with an empty name box, the level box at "0"
-  // and the focus on cmdCancel. edits must outlive the dialog.
+  // Creates the dialog hidden, with an empty name box, the level box at the
+  // level of the selected entry ("0" when none is selected) and the focus on
+  // cmdCancel. edits must outlive the dialog.
   explicit frmEdit(OutlineEdits& edits, QWidget* parent = nullptr);
 
   // The entry name and level of a rename started with cmdRENAME; nothing

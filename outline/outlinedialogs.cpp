@@ -1,5 +1,6 @@
 #include "outlinedialogs.h"
 
+#include "besidewindow.h"
 #include "centreonscreen.h"
 #include "editdialog.h"
 #include "frontwindow.h"
@@ -15,32 +16,14 @@
 
 #include <optional>
 
-void openEditDialog(OutlineEdits& edits, QWidget* parent) {
-  std::optional<OutlineEdits::RenameStart> rename;
-  {
-    frmEdit dialog(edits, parent);
-    CentreOnScreen(&dialog);
-    standAboveFrontWindows(&dialog);
-    dialog.exec();
-    rename = dialog.renameStart();
-  }
-  // The edit dialog is destroyed first: only one of the two is ever on the
-  // screen.
-  if (!rename) return;
-  frmRename dialog(edits, *rename, parent);
-  CentreOnScreen(&dialog);
-  standAboveFrontWindows(&dialog);
-  dialog.exec();
-}
-
-void openMoveDialog(OutlineEdits& edits, QWidget* parent) {
-  frmMove dialog(edits, parent);
-  CentreOnScreen(&dialog);
-  standAboveFrontWindows(&dialog);
-  dialog.exec();
-}
-
 namespace {
+
+// Beside the outline window, so that the list the dialog works on stays in
+// view; centred on the screen when there is no room there.
+void placeDialog(QDialog* dialog, QWidget* outlineWindow) {
+  if (!PlaceBesideWindow(dialog, outlineWindow)) CentreOnScreen(dialog);
+  standAboveFrontWindows(dialog);
+}
 
 // A label sized to its text keeps its drawn place. The drawn size is that of
 // the text in the font of the design; a larger font here must not cut the
@@ -53,6 +36,28 @@ void placeSizedToText(QLabel* label, TwipsRect place) {
 }
 
 }  // namespace
+
+void openEditDialog(OutlineEdits& edits, QWidget* parent) {
+  std::optional<OutlineEdits::RenameStart> rename;
+  {
+    frmEdit dialog(edits, parent);
+    placeDialog(&dialog, parent);
+    dialog.exec();
+    rename = dialog.renameStart();
+  }
+  // The edit dialog is destroyed first: only one of the two is ever on the
+  // screen.
+  if (!rename) return;
+  frmRename dialog(edits, *rename, parent);
+  placeDialog(&dialog, parent);
+  dialog.exec();
+}
+
+void openMoveDialog(OutlineEdits& edits, QWidget* parent) {
+  frmMove dialog(edits, parent);
+  placeDialog(&dialog, parent);
+  dialog.exec();
+}
 
 QRect TwipsRect::toPixels() const {
   return twipsRect(left, top, width, height);

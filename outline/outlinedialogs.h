@@ -13,12 +13,14 @@ class QLineEdit;
 class QMouseEvent;
 class QPushButton;
 
-// Opens the edit dialog, centred on the screen and modal. When the user starts
-// a rename there, the rename dialog follows, also centred and modal, once the
-// edit dialog is gone.
+// Opens the edit dialog, modal, beside parent's window (the outline window),
+// or centred on the screen when there is no room beside it or no parent
+// shown. When the user starts a rename there, the rename dialog follows,
+// placed the same way, once the edit dialog is gone.
 void openEditDialog(OutlineEdits& edits, QWidget* parent = nullptr);
 
-// Opens the move dialog for the pending move, centred on the screen and modal.
+// Opens the move dialog for the pending move, modal and placed as the edit
+// dialog is.
 void openMoveDialog(OutlineEdits& edits, QWidget* parent = nullptr);
 
 // A place and size in twips, as the dialogs' layouts are drawn.

@@ -2,15 +2,19 @@
 
 #include "appearance.h"
 #include "commandtoolbar.h"
+#include "deletedsections.h"
+#include "deletedsectionsdialog.h"
 #include "documentsearch.h"
 #include "editorbox.h"
 #include "entrytext.h"
 #include "findwindow.h"
 #include "outlinedialogs.h"
+#include "outlinehistory.h"
 #include "outlinewindow.h"
 #include "pagestyledialog.h"
 #include "plaintextexport.h"
 #include "recentdocuments.h"
+#include "recoveryfile.h"
 #include "recoverykeeper.h"
 #include "screenplace.h"
 #include "sectionfile.h"
@@ -38,6 +42,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -48,6 +53,8 @@ constexpr int kEditorTop = 480;  // twips
 constexpr int kCountAfterSwitchMs = 30;
 // A window shown hidden before is activated again this long after.
 constexpr int kActivateAfterShowMs = 150;
+// How long the status line says what an undo or redo of the outline did.
+constexpr int kStepMessageMs = 4000;
 
 }  // namespace
 
@@ -169,13 +176,27 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   mokuji->onEditRequest = [this] {
     txtMain->commitComposition();
     openEditDialog(edits, mokuji);
+    mokuji->showMoveState();
     showPlace();
   };
   mokuji->onMoveTarget = [this] {
     txtMain->commitComposition();
     openMoveDialog(edits, mokuji);
+    mokuji->showMoveState();
     showPlace();
   };
+  mokuji->onCancelMove = [this] {
+    edits.CancelMove();
+    mokuji->showMoveState();
+    showPlace();
+  };
+  // A heading dragged in the list moves with the headings under it.
+  mokuji->onDragMove = [this](int from, int to) {
+    txtMain->commitComposition();
+    edits.DragMove(from, to);
+    showPlace();
+  };
+  buildOutlineHistory();
   // A pending move decides what a selection in the outline window does, and
   // New and Tutorial bring the outline window up in front.
   mokuji->moves = &session.moves;
@@ -183,6 +204,8 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
 }
 
 frmMain::~frmMain() {
+  // Before the menus whose items follow its stack.
+  delete history;
   mokuji->lstMokuji->removeEventFilter(this);
   delete mokuji;
 }
@@ -314,6 +337,19 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == mokuji->lstMokuji && type == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
+    // In the outline list, Ctrl+Z and Ctrl+Y undo and redo outline edits;
+    // the editor keeps its own.
+    const QKeyCombination combination = static_cast<QKeyEvent*>(event)->keyCombination();
+    if (combination == QKeyCombination(Qt::CTRL | Qt::Key_Z) || combination == QKeyCombination(Qt::CTRL | Qt::Key_Y) ||
+        combination == QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) {
+      undoOutlineEdit(combination == QKeyCombination(Qt::CTRL | Qt::Key_Z));
+      return true;
+    }
+    // While a move waits for its target, Escape takes it back.
+    if (key == Qt::Key_Escape && session.moves.PendingMove) {
+      mokuji->onCancelMove();
+      return true;
+    }
     if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
       activateWindow();
       txtMain->setFocus(Qt::ShortcutFocusReason);
@@ -516,7 +552,10 @@ void frmMain::documentCommand(const std::function<void()>& command) {
     if (!previousFolder.isEmpty()) ReplaceUndo(undoBase, previousDocument).discard();
     txtMain->forgetSections();
     lastMoved_ = -1;
+    // Saved elsewhere, the document's files and deleted sections are others.
+    history->clear();
   }
+  mokuji->showMoveState();
   if (!CD.FileName.isEmpty() && CD.FileName != previousPath) recent_->add(CD.FileName);
   showPlace();
 }
@@ -586,6 +625,78 @@ void frmMain::buildEditMenu() {
     menu->insertAction(first, action);
   }
   menu->insertSeparator(first);
+}
+
+QString frmMain::deletedRoot() const {
+  // Tests keep everything in their own folder.
+  return settingsFolder_.isEmpty() ? RecoveryFolder() : QDir(settingsFolder_).filePath(QStringLiteral("deleted"));
+}
+
+void frmMain::buildOutlineHistory() {
+  edits.deletedRoot = deletedRoot();
+  history = new OutlineHistory(edits, this);
+  session.onOutlineReplaced = [this] { history->clear(); };
+  // Files kept longer than their time go at each start.
+  DeletedSections::removeExpired(edits.deletedRoot, QDateTime::currentDateTimeUtc());
+
+  QMenu* menu = menus_[static_cast<int>(MainMenu::Edit)];
+  QAction* first = menu->actions().value(0);
+  // After the editor's own commands and their separator.
+  const QList<QAction*> actions = menu->actions();
+  for (QAction* action : actions)
+    if (action->isSeparator()) {
+      first = actions.value(actions.indexOf(action) + 1);
+      break;
+    }
+  QUndoStack* stack = history->stack();
+  auto* undo = new QAction(QStringLiteral("目次の編集を元に戻す"), menu);
+  undo->setObjectName(QStringLiteral("mnuOutlineUndo"));
+  auto* redo = new QAction(QStringLiteral("目次の編集をやり直す"), menu);
+  redo->setObjectName(QStringLiteral("mnuOutlineRedo"));
+  auto* deleted = new QAction(QStringLiteral("削除した見出し(&D)…"), menu);
+  deleted->setObjectName(QStringLiteral("mnuDeletedSections"));
+  auto follow = [stack, undo, redo] {
+    undo->setEnabled(stack->canUndo());
+    redo->setEnabled(stack->canRedo());
+    // What would be undone, where the writer looks before choosing it.
+    undo->setStatusTip(stack->undoText());
+    undo->setToolTip(stack->undoText());
+    redo->setStatusTip(stack->redoText());
+    redo->setToolTip(stack->redoText());
+  };
+  follow();
+  connect(stack, &QUndoStack::indexChanged, this, follow);
+  connect(stack, &QUndoStack::cleanChanged, this, follow);
+  connect(undo, &QAction::triggered, this, [this] { undoOutlineEdit(true); });
+  connect(redo, &QAction::triggered, this, [this] { undoOutlineEdit(false); });
+  connect(deleted, &QAction::triggered, this, &frmMain::showDeletedSections);
+  menu->insertAction(first, undo);
+  menu->insertAction(first, redo);
+  menu->insertAction(first, deleted);
+  menu->insertSeparator(first);
+  connect(history, &OutlineHistory::stepDone, this, [this](const QString& caption, bool undone) {
+    status_->showMessage(caption + (undone ? QStringLiteral("を元に戻しました") : QStringLiteral("をやり直しました")),
+                         kStepMessageMs);
+  });
+}
+
+void frmMain::undoOutlineEdit(bool undo) {
+  txtMain->commitComposition();
+  undo ? history->undo() : history->redo();
+  mokuji->showMoveState();
+  showPlace();
+}
+
+void frmMain::showDeletedSections() {
+  txtMain->commitComposition();
+  DeletedSectionsDialog dialog([this] { return edits.deletedSections().list(); },
+                               [this](const QString& id) {
+                                 const bool restored = edits.RestoreDeleted(id);
+                                 showPlace();
+                                 return restored;
+                               },
+                               this);
+  dialog.exec();
 }
 
 void frmMain::buildRecentMenu() {

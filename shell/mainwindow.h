@@ -16,6 +16,7 @@
 
 class CommandToolbar;
 class EditorBox;
+class OutlineHistory;
 class RecentDocuments;
 class SectionPlaces;
 class StatusLine;
@@ -122,6 +123,8 @@ public:
   CommonDialog CD;
   DocumentSession session;
   OutlineEdits edits;
+  // The undo stack of outline edits, cleared when the document closes.
+  OutlineHistory* history;
   RecoveryKeeper* recovery;
   // Where the kept bytes of the last replacement lie (the per-user data
   // folder; tests choose their own before the find window first opens).
@@ -149,6 +152,14 @@ private:
   void buildMenus();
   void showStatisticsWindow();
   void buildEditMenu();
+  // 編集 → 目次の編集を元に戻す / やり直す and 削除した見出し…; the outline
+  // list's Ctrl+Z and Ctrl+Y come to undoOutlineEdit through the event filter.
+  void buildOutlineHistory();
+  void undoOutlineEdit(bool undo);
+  // 編集 → 削除した見出し…: the dialog that brings a deleted heading back.
+  void showDeletedSections();
+  // Where the deleted sections of every document lie.
+  QString deletedRoot() const;
   // ファイル → 最近使った文書, filled each time it opens.
   void buildRecentMenu();
   // The title, the outline window's selection and the status line follow

@@ -1,20 +1,27 @@
 #include "outlineedits.h"
+#include "deletedsections.h"
 #include "documentsession.h"
 #include "editor.h"
 #include "outlinefile.h"
 #include "outlinelist.h"
+#include "outlinesteps.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +45,7 @@ protected:
     doc = root.filePath("doc");
     QDir::setCurrent(doc);
     cd.FileName = doc + "/doc.cne";
+    edits.deletedRoot = root.filePath("deleted");
   }
   void TearDown() override {
     QDir::setCurrent(previousDir);
@@ -85,14 +93,17 @@ TEST(LevelBox, ArrowsAndParsing) {
 
 TEST_F(Edits, AddPlacesAfterTheSelectionAndRefusesUsedOrUnfitNames) {
   start({"序論", "結論"});
-  EXPECT_TRUE(edits.AddEntry("1", "序論"));  // after nothing selected: at the top
-  EXPECT_EQ(outline.texts(), (QStringList{"…序論", "序論", "結論"}));
+  EXPECT_TRUE(edits.AddEntry("1", "序論"));  // with nothing selected: at the end
+  EXPECT_EQ(outline.texts(), (QStringList{"序論", "結論", "…序論"}));
   EXPECT_EQ(readFileBytes(doc + "/…序論").size(), 0);
-  outline.select(2);
-  EXPECT_TRUE(edits.AddEntry("0", "付録"));  // after the last: appended
-  EXPECT_EQ(outline.texts(), (QStringList{"…序論", "序論", "結論", "付録"}));
+  outline.select(1);
+  EXPECT_EQ(edits.newEntryLevel(), 0);
+  EXPECT_TRUE(edits.AddEntry("0", "付録"));  // after 結論 and the heading under it
+  EXPECT_EQ(outline.texts(), (QStringList{"序論", "結論", "…序論", "付録"}));
   EXPECT_EQ(onDisk(), outline.texts());
-  EXPECT_EQ(outline.selectedIndex(), 2);
+  EXPECT_EQ(outline.selectedIndex(), 1);
+  outline.select(2);
+  EXPECT_EQ(edits.newEntryLevel(), 1);
 
   bool clearName = false;
   EXPECT_FALSE(edits.AddEntry("1", "序論", &clearName));
@@ -141,13 +152,19 @@ TEST_F(Edits, DeleteSavesOtherTextFirstAndSaysWhenNothingIsSelected) {
   EXPECT_EQ(session.CurrentSection, "");
   EXPECT_EQ(onDisk(), outline.texts());
 
-  // Deleting the section being edited discards its text with it.
+  // The text of the section being deleted is saved and kept with its file.
   outline.select(0);
   session.SwitchSection();
-  editor.value = "捨てる";
+  editor.value = "最後の本文";
   prompts.yes();
   edits.DeleteSelected();
   EXPECT_FALSE(QFile::exists(doc + "/A"));
+  const QList<DeletedSection> kept = edits.deletedSections().list();
+  ASSERT_EQ(kept.size(), 2);
+  EXPECT_EQ(kept[0].entryText, "A");
+  // 0x0A: 10 bytes of text, and what the longer text before left behind.
+  EXPECT_EQ(toHex(edits.deletedSections().bytes(kept[0].id).value_or("")),
+            "0A 00 8D C5 8C E3 82 CC 96 7B 95 B6 7B 95 B6");
 
   prompts.log.clear();
   prompts.no();
@@ -157,7 +174,7 @@ TEST_F(Edits, DeleteSavesOtherTextFirstAndSaysWhenNothingIsSelected) {
   outline.select(-1);
   EXPECT_TRUE(edits.DeleteSelected());
   EXPECT_EQ(prompts.log,
-            (QStringList{"ask: やり直しできません。よろしいですか？",
+            (QStringList{"ask: 見出し「C」を削除します。よろしいですか？\n" + OutlineTexts::kDeleteKeepsFile,
                          "inform: 削除する項目が選ばれていません。目次ウィンドーで項目を選んでください。"}));
   EXPECT_EQ(outline.texts(), QStringList{"C"});
 
@@ -457,5 +474,275 @@ TEST_F(Edits, AnEntryTextWithDamagedBytesNeedsARenameBeforeItsFile) {
   EXPECT_EQ(section("序論"), "序論の本文");
   EXPECT_EQ(prompts.log.size(), 2);
 }
+
+// The steps of the edits, as an undo stack holds them.
+class Undo : public Edits {
+protected:
+  std::vector<std::unique_ptr<OutlineStep>> steps;
+
+  void SetUp() override {
+    Edits::SetUp();
+    edits.onStep = [this](std::unique_ptr<OutlineStep> step) { steps.push_back(std::move(step)); };
+  }
+  // Sections with bytes behind their records, as Windows leaves them after a
+  // text grew shorter.
+  void startWithTails(const QStringList& entries) {
+    start(entries);
+    for (const QString& e : entries) {
+      QFile file(doc + "/" + e);
+      ASSERT_TRUE(file.open(QIODevice::Append));
+      file.write(QByteArray("\x81\x40tail", 6));
+    }
+  }
+  QString state() { return outline.texts().join('|') + "\n" + snapshotFolder(doc); }
+  bool undo() { return edits.UndoStep(*steps.back()); }
+  bool redo() { return edits.RedoStep(*steps.back()); }
+};
+
+TEST_F(Undo, EveryEditUndoesAndRedoesItsOutlineAndFilesByteForByte) {
+  const struct {
+    const char* what;
+    std::function<bool()> edit;  // on A, …A1, B, C and a file "残り" outside the outline
+    QStringList after;
+  } cases[] = {
+      {"add", [&] { return edits.AddEntry("1", "新"); }, {"A", "…A1", "B", "C", "…新"}},
+      {"add over a file already there", [&] { return edits.AddEntry("0", "残り"); }, {"A", "…A1", "B", "C", "残り"}},
+      {"delete",
+       [&] {
+         outline.select(2);
+         prompts.yes();
+         return edits.DeleteSelected();
+       },
+       {"A", "…A1", "C"}},
+      {"rename",
+       [&] {
+         outline.select(0);
+         EXPECT_TRUE(edits.StartRename());
+         return edits.ExecuteRename("Z", "0");
+       },
+       {"Z", "…A1", "B", "C"}},
+      {"rename onto a file already there",
+       [&] {
+         outline.select(3);
+         EXPECT_TRUE(edits.StartRename());
+         return edits.ExecuteRename("残り", "0");
+       },
+       {"A", "…A1", "B", "残り"}},
+      {"move within the level", [&] { return move(0, 3); }, {"…A1", "B", "C", "A"}},
+      {"move to another level", [&] { return move(2, 0, true, "2"); }, {"……B", "A", "…A1", "C"}},
+      {"drag with the heading under it", [&] { return edits.DragMove(0, 4); }, {"B", "C", "A", "…A1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    outline.removeAll();
+    for (const QString& file : QDir(doc).entryList(QDir::Files)) QFile::remove(doc + "/" + file);
+    startWithTails({"A", "…A1", "B", "C"});
+    writeFileBytes(doc + "/残り", fromHex("02 00 41 42 43 44 45 46"));
+    session.RewriteOutlineFile();
+    steps.clear();
+    const QString before = state();
+
+    ASSERT_TRUE(c.edit());
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(outline.texts(), c.after);
+    const QString after = state();
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(undo());
+      EXPECT_EQ(state(), before);
+      EXPECT_TRUE(redo());
+      EXPECT_EQ(state(), after);
+    }
+    EXPECT_EQ(onDisk(), c.after);
+    EXPECT_FALSE(steps.back()->caption().isEmpty());
+  }
+}
+
+TEST_F(Undo, TextWrittenAfterTheEditTravelsWithItsHeading) {
+  startWithTails({"A", "B"});
+  outline.select(0);
+  ASSERT_TRUE(edits.StartRename());
+  ASSERT_TRUE(edits.ExecuteRename("Z", "0"));
+  outline.select(0);
+  session.SwitchSection();
+  editor.value = "書き足した";
+  ASSERT_TRUE(undo());  // saves the editor first
+  EXPECT_EQ(outline.texts(), (QStringList{"A", "B"}));
+  EXPECT_EQ(section("A"), "書き足した");
+  EXPECT_FALSE(QFile::exists(doc + "/Z"));
+  EXPECT_EQ(session.CurrentSection, "");  // its file moved away from under it
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(section("Z"), "書き足した");
+  EXPECT_FALSE(QFile::exists(doc + "/A"));
+
+  // An editor on another section keeps it.
+  outline.select(1);
+  session.SwitchSection();
+  editor.value = "Bの続き";
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(session.CurrentSection, "B");
+  EXPECT_EQ(section("B"), "Bの続き");
+}
+
+TEST_F(Undo, RefusesWhenAFileCameBackWithOtherBytesAndChangesNothing) {
+  startWithTails({"A", "B"});
+  outline.select(0);
+  ASSERT_TRUE(edits.StartRename());
+  ASSERT_TRUE(edits.ExecuteRename("Z", "0"));
+  outline.select(1);
+  prompts.yes();
+  ASSERT_TRUE(edits.DeleteSelected());
+  const QByteArray keptB = edits.deletedSections().bytes(edits.deletedSections().list().value(0).id).value_or("");
+  writeFileBytes(doc + "/B", fromHex("02 00 58 58"));
+  prompts.log.clear();
+  const QString before = state();
+  EXPECT_FALSE(undo());
+  EXPECT_EQ(state(), before);
+  ASSERT_EQ(prompts.log.size(), 1);
+  EXPECT_TRUE(prompts.log[0].startsWith("inform: 「B」の削除を元に戻せません。")) << prompts.log[0].toStdString();
+
+  // The same bytes are the file itself, come back.
+  writeFileBytes(doc + "/B", keptB);
+  EXPECT_TRUE(undo());
+  EXPECT_EQ(outline.texts(), (QStringList{"Z", "B"}));
+  EXPECT_TRUE(edits.deletedSections().list().isEmpty());
+  steps.pop_back();
+
+  writeFileBytes(doc + "/A", fromHex("00 00"));
+  prompts.log.clear();
+  const QString renamed = state();
+  EXPECT_FALSE(undo());
+  EXPECT_EQ(state(), renamed);
+  EXPECT_EQ(prompts.log, QStringList{"inform: 「A」の名前の変更を元に戻せません。\n"
+                                     "「A」という名前の本文ファイルが、別の内容で作られています。"});
+}
+
+TEST_F(Undo, ARefusedOutlineWriteUndoesTheStepAgain) {
+  startWithTails({"A", "B"});
+  ASSERT_TRUE(edits.DragMove(1, 0));
+  // Where the outline file was, a folder: it cannot be written.
+  QFile::remove(cd.FileName);
+  QDir(doc).mkdir("doc.cne");
+  prompts.log.clear();
+  EXPECT_FALSE(undo());
+  EXPECT_EQ(outline.texts(), (QStringList{"B", "A"}));
+  ASSERT_EQ(prompts.log.size(), 1);
+  EXPECT_TRUE(
+      prompts.log[0].startsWith("inform: 「B」の移動を元に戻せません。\n目次ファイル「doc.cne」を更新できません。"))
+      << prompts.log[0].toStdString();
+  EXPECT_EQ(snapshotFolder(doc).count('\n'), 2);  // A, B and the folder, nothing else
+}
+
+TEST_F(Undo, DeletedSectionsComeBackAtTheEnd) {
+  startWithTails({"A", "B", "C"});
+  outline.select(0);
+  prompts.yes();
+  ASSERT_TRUE(edits.DeleteSelected());
+  const QByteArray keptA = edits.deletedSections().bytes(edits.deletedSections().list().value(0).id).value_or("");
+  EXPECT_EQ(keptA.right(6), QByteArray("\x81\x40tail", 6));
+  outline.select(1);
+  prompts.yes();
+  ASSERT_TRUE(edits.DeleteSelected());
+  ASSERT_EQ(edits.deletedSections().list().size(), 2);
+  const QString idA = edits.deletedSections().list()[1].id;
+
+  ASSERT_TRUE(edits.RestoreDeleted(idA));
+  EXPECT_EQ(outline.texts(), (QStringList{"B", "A"}));
+  EXPECT_EQ(readFileBytes(doc + "/A"), keptA);
+  EXPECT_EQ(onDisk(), outline.texts());
+  EXPECT_EQ(edits.deletedSections().list().size(), 1);
+  // Undone, the restored heading goes back into the store.
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(outline.texts(), QStringList{"B"});
+  EXPECT_FALSE(QFile::exists(doc + "/A"));
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(readFileBytes(doc + "/A"), keptA);
+
+  // A heading of that text in the outline: refused, the file stays kept.
+  const QString idC = edits.deletedSections().list()[0].id;
+  outline.select(-1);
+  ASSERT_TRUE(edits.AddEntry("0", "C"));
+  prompts.log.clear();
+  EXPECT_FALSE(edits.RestoreDeleted(idC));
+  EXPECT_EQ(prompts.log, QStringList{"inform: 目次にはすでに「C」があるため、戻せません。\n"
+                                     "先に目次の「C」の名前を変えてから、もう一度戻してください。"});
+  EXPECT_TRUE(edits.deletedSections().bytes(idC).has_value());
+}
+
+TEST_F(Undo, DragMovesAHeadingWithTheHeadingsUnderIt) {
+  const QStringList outlineBefore{"A", "…A1", "……A2", "B", "…B1", "C"};
+  const struct {
+    int from, to;
+    QStringList after;  // empty: nothing moves
+  } cases[] = {
+      {0, 6, {"B", "…B1", "C", "A", "…A1", "……A2"}},  // to the end
+      {3, 0, {"B", "…B1", "A", "…A1", "……A2", "C"}},  // to the top
+      {1, 5, {"A", "B", "…B1", "…A1", "……A2", "C"}},  // a sub-heading with its own
+      {5, 1, {"A", "C", "…A1", "……A2", "B", "…B1"}},
+      {0, 0, {}},  // onto itself
+      {0, 2, {}},  // inside its own block
+      {0, 3, {}},  // right after its own block
+      {4, 4, {}},
+      {0, 7, {}},  // past the end
+  };
+  start(outlineBefore);
+  outline.select(3);
+  session.SwitchSection();
+  editor.value = "Bを書いている";
+  ASSERT_TRUE(session.SaveCurrentSection().ok() && session.RewriteOutlineFile());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from * 10 + c.to);
+    QString files = snapshotFolder(doc);
+    EXPECT_EQ(edits.DragMove(c.from, c.to), !c.after.isEmpty());
+    EXPECT_EQ(outline.texts(), c.after.isEmpty() ? outlineBefore : c.after);
+    EXPECT_EQ(onDisk(), outline.texts());
+    // The editor keeps its section, saved first.
+    EXPECT_EQ(session.CurrentSection, "B");
+    EXPECT_EQ(section("B"), "Bを書いている");
+    if (!c.after.isEmpty()) {
+      EXPECT_EQ(outline.textAt(outline.selectedIndex()), "B");
+      ASSERT_TRUE(undo());
+      EXPECT_EQ(outline.texts(), outlineBefore);
+      EXPECT_EQ(outline.textAt(outline.selectedIndex()), "B");
+    }
+    EXPECT_EQ(snapshotFolder(doc).replace(QRegularExpression("/doc.cne [0-9a-f]+"), ""),
+              files.replace(QRegularExpression("/doc.cne [0-9a-f]+"), ""));
+  }
+  // While a move waits for its target, a drop does nothing.
+  outline.select(0);
+  ASSERT_TRUE(edits.StartMove());
+  EXPECT_FALSE(edits.DragMove(0, 6));
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(Undo, ARefusedUndoInAReadOnlyFolderChangesNothing) {
+  startWithTails({"A", "B"});
+  outline.select(0);
+  ASSERT_TRUE(edits.StartRename());
+  ASSERT_TRUE(edits.ExecuteRename("Z", "0"));
+  const QString before = state();
+  QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+  QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                 QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+  for (const QString& file : QDir(doc).entryList(QDir::Files))
+    QFile::setPermissions(doc + "/" + file, QFileDevice::ReadOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+  // Root writes everywhere: the undo runs as nobody in a child of its own.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+    prompts.log.clear();
+    const bool undone = undo();
+    const bool told =
+        prompts.log.size() == 1 && prompts.log[0].startsWith("inform: 「A」の名前の変更を元に戻せません。");
+    _exit(undone ? 1 : !told ? 2 : state() != before ? 4 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  QFile::setPermissions(doc, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(state(), before);
+}
+#endif
 
 }  // namespace

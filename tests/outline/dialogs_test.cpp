@@ -3,10 +3,12 @@
 #include "outlinedialogs.h"
 #include "renamedialog.h"
 
+#include "centreonscreen.h"
 #include "commondialog.h"
 #include "documentsession.h"
 #include "editor.h"
 #include "entrytext.h"
+#include "japanesefont.h"
 #include "modal.h"
 #include "movevalues.h"
 #include "outlineedits.h"
@@ -14,6 +16,7 @@
 #include "scriptedprompts.h"
 #include "sectionfile.h"
 #include "testsupport.h"
+#include "twips.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -154,7 +158,7 @@ TEST_F(OutlineDialogs, EachIsAFixedSizeToolWindowWithCaptionAndCloseBoxOnly) {
     QString caption;
     QSize inner;  // 15 twips per pixel
   } cases[] = {
-      {Kind::Edit, QStringLiteral("編集ウィンドー"), {197, 398}},
+      {Kind::Edit, QStringLiteral("編集ウィンドー"), {197, 418}},
       {Kind::Move, QStringLiteral("移動のﾌﾟﾛﾊﾟﾃｨ"), {149, 148}},
       {Kind::Rename, QStringLiteral("名前変更のﾌﾟﾛﾊﾟﾃｨ"), {171, 182}},
   };
@@ -217,14 +221,14 @@ TEST_F(OutlineDialogs, ControlsSitAtTheirDrawnPlaces) {
        QStringLiteral("名前を変更する目次を選んで下の変更ボタンを押してください。"),
        {120, 240, 2715, 435}},
       {Kind::Edit, "cmdRENAME", "Frame3", QStringLiteral("変更"), {2280, 600, 555, 435}},
-      {Kind::Edit, "Frame4", "frmEdit", QStringLiteral("目次の削除"), {0, 4380, 2955, 1515}},
+      {Kind::Edit, "Frame4", "frmEdit", QStringLiteral("目次の削除"), {0, 4380, 2955, 1815}},
       {Kind::Edit,
        "Label5",
        "Frame4",
-       QStringLiteral("削除する目次を選んで下の削除ボタンを押してください。目次を削除すると、"
-                      "その内容もすべて削除され、取消しができません。ご注意ください。"),
-       {120, 240, 2775, 795}},
-      {Kind::Edit, "cmdDel", "Frame4", QStringLiteral("削除"), {2280, 1020, 555, 435}},
+       QStringLiteral("削除する目次を選んで下の削除ボタンを押してください。削除した目次は"
+                      "「目次の編集を元に戻す」や「削除した見出し」で戻せます。"),
+       {120, 240, 2775, 1050}},
+      {Kind::Edit, "cmdDel", "Frame4", QStringLiteral("削除"), {2280, 1320, 555, 435}},
 
       {Kind::Move, "Frame1", "frmMove", QStringLiteral("移動のﾌﾟﾛﾊﾟﾃｨ"), {60, 60, 2115, 1335}},
       {Kind::Move, "Option1[0]", "Frame1", QStringLiteral("同じ階層に移動する"), {180, 240, 1875, 255}},
@@ -291,6 +295,22 @@ TEST_F(OutlineDialogs, BoxesAlignAndWrapAsDrawn) {
   EXPECT_FALSE(rename.txtNewName->isReadOnly());
   EXPECT_FALSE(rename.txtMove->isReadOnly());
   for (QLabel* label : {edit.Label3, edit.Label4, edit.Label5}) EXPECT_TRUE(label->wordWrap());
+}
+
+// The wrapped texts of the edit dialog are not cut off, in the program's
+// Japanese faces nor in the platform's default face, whose lines are taller.
+TEST_F(OutlineDialogs, WrappedTextsFitTheirLabels) {
+  const QFont platformFont = QApplication::font();
+  QFont programFont = platformFont;
+  programFont.setFamilies(installedJapaneseFontFamilies());
+  for (const QFont& font : {programFont, platformFont}) {
+    SCOPED_TRACE(font.family().toStdString());
+    QApplication::setFont(font);
+    frmEdit edit(edits);
+    for (QLabel* label : {edit.Label3, edit.Label4, edit.Label5})
+      EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->objectName().toStdString();
+  }
+  QApplication::setFont(platformFont);
 }
 
 // Focus at opening, then Tab round the whole chain and back to the start,
@@ -442,7 +462,7 @@ TEST_F(EditDialog, AddInsertsTheEntryOrStaysOpenWithTheMessage) {
     QString nameBoxAfter;  // when the dialog stays open
   } cases[] = {
       {"after the selected entry", {"序論", "方法"}, 0, "1", "背景", true, {"序論", "…背景", "方法"}, {}, {}},
-      {"at the top with none selected", {"序論", "方法"}, -1, "0", "要旨", true, {"要旨", "序論", "方法"}, {}, {}},
+      {"at the end with none selected", {"序論", "方法"}, -1, "0", "要旨", true, {"序論", "方法", "要旨"}, {}, {}},
       {"at the end after the last entry", {"序論", "方法"}, 1, "0", "付録", true, {"序論", "方法", "付録"}, {}, {}},
       {"an empty name", {"序論"}, 0, "0", "", false, {"序論"}, OutlineTexts::kNameMissing, ""},
       {"a name in use empties the name box", {"…序論"}, 0, "1", "序論", false, {"…序論"}, OutlineTexts::kUsedOnAdd, ""},
@@ -514,7 +534,8 @@ TEST_F(EditDialog, DeleteAsksAndClosesOnEitherAnswer) {
     click(dialog.cmdDel);
 
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(prompts.log, QStringList{"ask: " + OutlineTexts::kDeleteQuestion});
+    EXPECT_EQ(prompts.log,
+              QStringList{"ask: " + OutlineTexts::kDeleteQuestion.arg("方法") + "\n" + OutlineTexts::kDeleteKeepsFile});
     if (yes) {
       EXPECT_EQ(outline.texts(), (QStringList{"序論", "結論"}));
       EXPECT_EQ(section("方法"), "(none)");
@@ -619,6 +640,26 @@ TEST_F(EditDialog, CancelAndCloseBoxCloseAndChangeNothing) {
   EXPECT_EQ(folder(), before);
 }
 
+// A new entry starts at the selected entry's level; the user's own level
+// stays until the dialog closes.
+TEST_F(EditDialog, LevelBoxStartsAtTheSelectedEntrysLevel) {
+  document({"序論", "…背景", "……詳細", "……"}, -1);
+  const struct {
+    int selected;
+    QString level;
+  } cases[] = {{-1, "0"}, {0, "0"}, {1, "1"}, {2, "2"}, {3, "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selected);
+    outline.select(c.selected);
+    frmEdit dialog(edits);
+    EXPECT_EQ(dialog.txtKaiso->text(), c.level);
+    showActive(&dialog);
+    click(dialog.lblUP);
+    outline.select(0);
+    EXPECT_EQ(dialog.txtKaiso->text(), QString::number(c.level.toInt() + 1));
+  }
+}
+
 // The opener shows the edit dialog modally; a rename started there opens the
 // rename dialog with the entry's name and level, after the edit dialog has
 // gone.
@@ -666,6 +707,69 @@ TEST_F(EditDialog, OpenerShowsNothingMoreAfterOtherButtons) {
     EXPECT_EQ(shown, 1);
   }
   EXPECT_EQ(session.moves.PendingMove, 1);
+  EXPECT_EQ(outline.texts(), (QStringList{"序論", "方法"}));
+}
+
+// Each dialog opens right beside the outline window, where the list it works
+// on stays in view; with no room there, or no outline window shown, it is
+// centred on the screen.
+TEST_F(EditDialog, OpenersPutTheDialogsBesideTheOutlineWindow) {
+  document({"序論", "方法"}, 1);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget outlineWindow;
+  outlineWindow.resize(200, 300);
+  enum class Where { Left, Right, Centre };
+  const auto where = [&](QWidget* dialog) {
+    QCoreApplication::processEvents();
+    const QRect outer = dialog->frameGeometry();
+    const QRect anchor = outlineWindow.frameGeometry();
+    if (outer.right() + 1 == anchor.left() && outer.top() == anchor.top()) return Where::Left;
+    if (outer.left() == anchor.right() + 1 && outer.top() == anchor.top()) return Where::Right;
+    // Centred as CentreOnScreen centres: on the whole primary screen.
+    const QRect whole = QGuiApplication::primaryScreen()->geometry();
+    const WindowPlace centred = centredWindowPlace(QSizeF(pixelsToTwips(whole.width()), pixelsToTwips(whole.height())),
+                                                   QSizeF(pixelsToTwips(outer.width()), pixelsToTwips(outer.height())));
+    EXPECT_EQ(text(outer.topLeft()), text(whole.topLeft() + centred.pixels));
+    return Where::Centre;
+  };
+  const struct {
+    const char* what;
+    int left;  // of the outline window, or -1: not shown
+    Where expected;
+  } cases[] = {
+      {"room on the left", screen.left() + 300, Where::Left},
+      {"room on the right only", screen.left(), Where::Right},
+      {"no outline window shown", -1, Where::Centre},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    outlineWindow.hide();
+    if (c.left >= 0) {
+      outlineWindow.move(c.left, screen.top() + 50);
+      outlineWindow.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&outlineWindow));
+    }
+    session.moves.reset();
+    std::vector<Where> seen;
+    const auto note = [&](QWidget* modal) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+      seen.push_back(where(modal));
+    };
+    answerModals([&] { openEditDialog(edits, &outlineWindow); }, {[&](QWidget* modal) {
+                                                                    note(modal);
+                                                                    click(control(modal, "cmdRENAME"));
+                                                                  },
+                                                                  [&](QWidget* modal) {
+                                                                    note(modal);
+                                                                    click(control(modal, "cmdCancel"));
+                                                                  }});
+    ASSERT_TRUE(edits.StartMove());
+    answerModals([&] { openMoveDialog(edits, &outlineWindow); }, {[&](QWidget* modal) {
+                   note(modal);
+                   click(control(modal, "cmdCancel"));
+                 }});
+    EXPECT_EQ(seen, std::vector<Where>(3, c.expected));
+  }
   EXPECT_EQ(outline.texts(), (QStringList{"序論", "方法"}));
 }
 

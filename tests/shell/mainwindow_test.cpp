@@ -17,6 +17,7 @@
 #include "testsupport.h"
 #include "twips.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -136,15 +137,15 @@ TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
       items << item->text() + (item->shortcut().isEmpty() ? "" : " " + item->shortcut().toString());
     menus << menu->text() + ": " + items.join(", ");
   }
-  EXPECT_EQ(
-      menus,
-      (QStringList{
-          "ファイル: 新規作成(&N) Ctrl+N, 開く(&O) Ctrl+O, 保存(&S) Ctrl+S, テキスト出力, システムに登録, , "
-          "最近使った文書(&R)",
-          "表示: 背景色, 文字色, 文字の大きさ, 文書の統計(&T) Ctrl+T, 書式の設定(&F)…, 集中モード(&Z) F11",
-          "編集: 元に戻す(&U) Ctrl+Z, やり直し(&R) Ctrl+Y, 切り取り(&T) Ctrl+X, コピー(&C) Ctrl+C, "
-          "貼り付け(&P) Ctrl+V, すべて選択, , 目次の表示(&L) Ctrl+L, 文字カウント(&A) Ctrl+A, 検索と置換(&F) Ctrl+F",
-          "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報"}));
+  EXPECT_EQ(menus,
+            (QStringList{
+                "ファイル: 新規作成(&N) Ctrl+N, 開く(&O) Ctrl+O, 保存(&S) Ctrl+S, テキスト出力, システムに登録, , "
+                "最近使った文書(&R)",
+                "表示: 背景色, 文字色, 文字の大きさ, 文書の統計(&T) Ctrl+T, 書式の設定(&F)…, 集中モード(&Z) F11",
+                "編集: 元に戻す(&U) Ctrl+Z, やり直し(&R) Ctrl+Y, 切り取り(&T) Ctrl+X, コピー(&C) Ctrl+C, "
+                "貼り付け(&P) Ctrl+V, すべて選択, , 目次の編集を元に戻す, 目次の編集をやり直す, 削除した見出し(&D)…, , "
+                "目次の表示(&L) Ctrl+L, 文字カウント(&A) Ctrl+A, 検索と置換(&F) Ctrl+F",
+                "ヘルプ: ﾊﾞｰｼﾞｮﾝ情報"}));
 
   // Ctrl+A counts characters also inside the editor, instead of selecting all.
   window.activateWindow();
@@ -710,8 +711,8 @@ TEST_F(Desk, EditMenuLeadsWithTheEditorsCommands) {
   ASSERT_NE(edit, nullptr);
   QStringList names;
   for (QAction* a : edit->actions()) names << (a->isSeparator() ? "-" : a->objectName());
-  EXPECT_EQ(names.mid(0, 8),
-            (QStringList{"mnuUndo", "mnuRedo", "mnuCut", "mnuCopy", "mnuPaste", "mnuSelectAll", "-", "mnuMView"}));
+  EXPECT_EQ(names.mid(0, 12), (QStringList{"mnuUndo", "mnuRedo", "mnuCut", "mnuCopy", "mnuPaste", "mnuSelectAll", "-",
+                                           "mnuOutlineUndo", "mnuOutlineRedo", "mnuDeletedSections", "-", "mnuMView"}));
   EXPECT_TRUE(window.findChild<QAction*>("mnuSelectAll")->shortcut().isEmpty());
 
   window.txtMain->setFocus();
@@ -908,6 +909,94 @@ TEST_F(Desk, KeyboardMovesGoPastAnUnreadableHeading) {
   EXPECT_TRUE(prompts.log[1].startsWith("inform: 「二」の本文を読み込めませんでした。"));
   QTest::keyClick(window.txtMain, Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(window.session.CurrentSection, "三");
+}
+
+TEST_F(Desk, OutlineEditsUndoFromTheMenuAndTheListsKeysWithTheirFiles) {
+  openDocument({"序論", "…方法", "結論"});
+  writeFileBytes(doc + "/結論", fromHex("04 00 8C 8B 98 5F 41 42"));  // 結論, and a tail
+  QAction* undo = window.findChild<QAction*>("mnuOutlineUndo");
+  QAction* redo = window.findChild<QAction*>("mnuOutlineRedo");
+  ASSERT_TRUE(undo && redo);
+  EXPECT_FALSE(undo->isEnabled());
+  click(1);
+  window.mokuji->select(2);
+  prompts.yes();
+  ASSERT_TRUE(window.edits.DeleteSelected());
+  EXPECT_TRUE(
+      prompts.log.last().startsWith("ask: 見出し「結論」を削除します。よろしいですか？\n本文は「削除した見出し」"));
+  EXPECT_FALSE(QFile::exists(doc + "/結論"));
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_EQ(undo->toolTip(), "「結論」の削除");
+
+  undo->trigger();
+  EXPECT_EQ(window.mokuji->count(), 3);
+  EXPECT_EQ(toHex(readFileBytes(doc + "/結論")), "04 00 8C 8B 98 5F 41 42");
+  EXPECT_EQ(window.statusLine()->currentMessage(), "「結論」の削除を元に戻しました");
+  EXPECT_TRUE(redo->isEnabled());
+
+  // In the outline list the keys are the outline's; the editor keeps its own.
+  window.mokuji->activateWindow();
+  window.mokuji->lstMokuji->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.mokuji));
+  QTest::keyClick(window.mokuji->lstMokuji, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(window.mokuji->count(), 2);
+  QTest::keyClick(window.mokuji->lstMokuji, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(window.mokuji->count(), 3);
+  EXPECT_EQ(toHex(readFileBytes(doc + "/結論")), "04 00 8C 8B 98 5F 41 42");
+  QStringList files = QDir(doc).entryList(QDir::Files);
+  files.sort();
+  EXPECT_EQ(files, (QStringList{"CNE_Lock_File.LCK", "d.cne", "…方法", "序論", "結論"}));
+
+  // Another document closes the history.
+  prompts.yes();
+  openDocument({"一"});
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+}
+
+TEST_F(Desk, DeletedSectionsDialogRestoresAtTheEnd) {
+  openDocument({"序論", "結論"});
+  window.mokuji->select(0);
+  prompts.yes();
+  ASSERT_TRUE(window.edits.DeleteSelected());
+  ASSERT_TRUE(answerModal([&] { window.findChild<QAction*>("mnuDeletedSections")->trigger(); },
+                          [&](QWidget* dialog) {
+                            auto* list = dialog->findChild<QAbstractItemView*>("lstDeleted");
+                            ASSERT_NE(list, nullptr);
+                            ASSERT_EQ(list->model()->rowCount(), 1);
+                            EXPECT_EQ(list->model()->index(0, 0).data().toString(), "序論");
+                            list->setCurrentIndex(list->model()->index(0, 0));
+                            dialog->findChild<QPushButton*>("cmdRestore")->click();
+                            EXPECT_EQ(list->model()->rowCount(), 0);
+                            dialog->findChild<QPushButton*>("cmdClose")->click();
+                          }));
+  EXPECT_EQ(window.mokuji->textAt(1), "序論");
+  EXPECT_EQ(readFileBytes(doc + "/序論").mid(2), Cp932::encode(QStringLiteral("序論の本文")).bytes);
+}
+
+TEST_F(Desk, AWaitingMoveSaysSoAndEscapeCancelsIt) {
+  openDocument({"一", "二", "三"});
+  window.mokuji->select(0);
+  ASSERT_TRUE(window.edits.StartMove());
+  window.mokuji->showMoveState();
+  EXPECT_EQ(window.mokuji->windowTitle(), "移動先を選んでください（Esc で取り消し）");
+  QTest::keyClick(window.mokuji->lstMokuji, Qt::Key_Escape);
+  EXPECT_EQ(window.session.moves.PendingMove, 0);
+  EXPECT_EQ(window.mokuji->windowTitle(), "目次ウィンドー");
+}
+
+TEST_F(Desk, ADropMovesTheHeadingWithItsOwnAndKeepsTheSectionOpen) {
+  openDocument({"第一章", "…一節", "第二章", "…二節"});
+  click(3);
+  window.txtMain->moveCursor(QTextCursor::Start);
+  window.txtMain->insertPlainText("追記");
+  window.mokuji->onDragMove(0, 4);
+  EXPECT_EQ(window.mokuji->textAt(0), "第二章");
+  EXPECT_EQ(window.mokuji->textAt(3), "…一節");
+  EXPECT_EQ(window.session.CurrentSection, "…二節");
+  EXPECT_EQ(selected(), 1);
+  EXPECT_EQ(readFileBytes(doc + "/…二節").mid(2), Cp932::encode(QStringLiteral("追記二節の本文")).bytes);
+  EXPECT_TRUE(window.findChild<QAction*>("mnuOutlineUndo")->isEnabled());
 }
 
 }  // namespace

@@ -136,10 +136,29 @@ TEST_F(Placement, DialogsAreCentredByTheirOuterSize) {
     SCOPED_TRACE("version dialog");
     EXPECT_TRUE(x11::inspectModal([&] { showVersionDialog(main.get()); }, expectCentred));
   }
-  {
-    SCOPED_TRACE("edit dialog");
-    EXPECT_TRUE(x11::inspectModal([&] { openEditDialog(main->edits, main->mokuji); }, expectCentred));
-  }
+  end(main);
+}
+
+TEST_F(Placement, OutlineDialogsOpenBesideTheOutlineWindow) {
+  std::unique_ptr<frmMain> main = start();
+  const QRect outline = x11::outerRect(main->mokuji);
+  const QRect screen = main->mokuji->screen()->availableGeometry();
+  EXPECT_TRUE(
+      x11::inspectModal([&] { openEditDialog(main->edits, main->mokuji); },
+                        [&](QWidget* dialog) {
+                          ASSERT_TRUE(hasFrame(dialog)) << "openbox drew no frame";
+                          const QRect outer = x11::outerRect(dialog);
+                          // Whole frames side by side, on the screen, level with the outline window
+                          // unless the screen's foot moved it up.
+                          EXPECT_FALSE(outer.intersects(outline))
+                              << describe(outer).toStdString() << " " << describe(outline).toStdString();
+                          EXPECT_TRUE(std::abs(outer.right() + 1 - outline.left()) <= 1 ||
+                                      std::abs(outline.right() + 1 - outer.left()) <= 1)
+                              << describe(outer).toStdString() << " " << describe(outline).toStdString();
+                          EXPECT_TRUE(screen.contains(outer)) << describe(outer).toStdString();
+                          EXPECT_TRUE(std::abs(outer.top() - outline.top()) <= 1 || outer.bottom() == screen.bottom())
+                              << describe(outer).toStdString();
+                        }));
   end(main);
 }
 
