@@ -436,10 +436,11 @@ void outlineEdits(benchmark::State& state) {
     pick(at);
     ok = ok && w.edits.StartRename().has_value() &&
          timed(rename, [&] { return w.edits.ExecuteRename(parts.name, QString::number(parts.level)); });
-    pick(at + 1);
+    // The new entry follows the block of the one selected.
+    const int added = list.indexOf(QStringLiteral("…追加した節"));
+    pick(added);
     desk.prompts.yes();
-    ok = ok && list.textAt(at + 1) == QStringLiteral("…追加した節") &&
-         timed(remove, [&] { return w.edits.DeleteSelected(); });
+    ok = ok && added > at && timed(remove, [&] { return w.edits.DeleteSelected(); });
     // The delete's question is the one message.
     if (!ok || desk.prompts.log.size() != 1 || list.count() != OutlineList::kMaxEntries - 1 ||
         list.textAt(at) != renamed)
@@ -462,6 +463,8 @@ void outlineUndoAndDrag(benchmark::State& state) {
   entries[chapter] = QStringLiteral("第%1章 大きな章").arg(chapter);
   for (int i = chapter + 1; i < chapter + size; ++i)
     entries[i] = QString(1 + i % 3, QChar(kLevelMark)) + QStringLiteral("第%1節 研究の方法と結果").arg(i);
+  // The next chapter ends the block.
+  entries[chapter + size] = QStringLiteral("第%1章 次の章").arg(chapter + size);
   Desk desk(entries, Place::Memory);
   frmMain& w = *desk.window;
   OutlineList& list = *w.mokuji;
@@ -485,7 +488,10 @@ void outlineUndoAndDrag(benchmark::State& state) {
     ok = ok && timed(drag, [&] { return w.edits.DragMove(dropAt - size, chapter); }) &&
          list.textAt(chapter) == desk.entries()[chapter];
     // The delete's question is the one message.
-    if (!ok || desk.prompts.log.size() != 1) return state.SkipWithError("an edit or its undo failed");
+    if (!ok || desk.prompts.log.size() != 1) {
+      const std::string why = ("an edit or its undo failed: " + desk.prompts.log.join(" / ")).toStdString();
+      return state.SkipWithError(why.c_str());
+    }
     desk.prompts.log.clear();
   }
   undoDelete.report("outline_undo_delete_32767", "ms");
