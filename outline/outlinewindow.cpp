@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -31,6 +32,8 @@ constexpr int kListTop = 300, kListWidth = 3135, kListHeight = 4020;
 
 const QString kTitle = QStringLiteral("目次ウィンドー");
 const QString kWaitingTitle = QStringLiteral("移動先を選んでください（Esc で取り消し）");
+// The same in the window itself: a narrow window's caption cuts it short.
+const QString kWaitingBanner = QStringLiteral("移動先をクリック（Esc で取り消し）");
 
 // What a drag from the outline list carries: the list it left, by process
 // and address, then the dragged row. Only a drag from this very list is
@@ -249,8 +252,16 @@ frmMokuji::frmMokuji(Prompts& prompts, QWidget* parent)
       lstMokuji(new MokujiList(this)),
       chkFront(new QCheckBox(QStringLiteral("常に手前に表示する"), this)),
       prompts_(prompts),
-      cancelMove_(new QShortcut(QKeySequence(Qt::Key_Escape), this)) {
+      cancelMove_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      waitingBanner_(new QLabel(kWaitingBanner, this)) {
   setGeometry(twipsRect(kClientLeft, kClientTop, kClientWidth, kClientHeight));
+  waitingBanner_->setObjectName(QStringLiteral("lblMoveWaiting"));
+  waitingBanner_->setToolTip(kWaitingTitle);
+  waitingBanner_->setAutoFillBackground(true);
+  waitingBanner_->setBackgroundRole(QPalette::ToolTipBase);
+  waitingBanner_->setForegroundRole(QPalette::ToolTipText);
+  waitingBanner_->setIndent(4);
+  waitingBanner_->hide();
 
   chkFront->setGeometry(twipsRect(0, 0, kFrontWidth, kFrontHeight));
   // toggled, unlike clicked, also follows setChecked from code, which the
@@ -293,6 +304,9 @@ void frmMokuji::showMoveState() {
   const bool pending = movePending();
   setWindowTitle(pending ? kWaitingTitle : kTitle);
   cancelMove_->setEnabled(pending);
+  // Over the always-in-front box, which a waiting move has no use for.
+  waitingBanner_->setVisible(pending);
+  chkFront->setVisible(!pending);
 }
 
 bool frmMokuji::movePending() const {
@@ -438,4 +452,5 @@ void frmMokuji::fitList() {
   const QSize current(pixelsToTwips(lstMokuji->width()), pixelsToTwips(lstMokuji->height()));
   const QSize fitted = fitListSize(pixelsToTwips(width()), pixelsToTwips(height()), current);
   lstMokuji->setGeometry(0, twipsToPixels(kListTop), twipsToPixels(fitted.width()), twipsToPixels(fitted.height()));
+  waitingBanner_->setGeometry(0, 0, width(), twipsToPixels(kListTop));
 }

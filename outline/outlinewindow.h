@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QLabel;
 class QListWidget;
 class QResizeEvent;
 class QShortcut;
@@ -130,5 +131,6 @@ private:
 
   Prompts& prompts_;
   QShortcut* const cancelMove_;
+  QLabel* const waitingBanner_;
   bool closingForExit_ = false;
 };

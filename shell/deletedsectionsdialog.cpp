@@ -1,6 +1,7 @@
 #include "deletedsectionsdialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -50,8 +51,14 @@ DeletedSectionsDialog::DeletedSectionsDialog(std::function<QList<DeletedSection>
   header->setStretchLastSection(false);
   header->setSectionsMovable(false);
   header->setSectionResizeMode(kHeading, QHeaderView::Stretch);
-  header->setSectionResizeMode(kDeletedAt, QHeaderView::ResizeToContents);
-  header->setSectionResizeMode(kSize, QHeaderView::ResizeToContents);
+  // Widths of the longest figures, so that the columns neither squeeze
+  // their text nor jump when the list empties.
+  const QFontMetrics metrics = lstDeleted->fontMetrics();
+  const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+  header->setSectionResizeMode(kDeletedAt, QHeaderView::Fixed);
+  header->setSectionResizeMode(kSize, QHeaderView::Fixed);
+  header->resizeSection(kDeletedAt, metrics.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + padding);
+  header->resizeSection(kSize, metrics.horizontalAdvance(QStringLiteral("00,000,000 バイト")) + padding);
 
   lblEmpty = new QLabel(QStringLiteral("削除した見出しはありません。"), this);
   lblEmpty->setObjectName(QStringLiteral("lblEmpty"));

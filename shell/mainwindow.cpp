@@ -111,12 +111,17 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
                                 [this] { setFocusMode(!focusMode_); });
   focusAction_->setObjectName(QStringLiteral("mnuFocus"));
   focusAction_->setCheckable(true);
-  // Escape leaves 集中モード, and only then is it this window's: the tool
-  // windows close with it otherwise.
+  // Escape leaves 集中モード or takes back a move waiting for its target, and
+  // only then is it this window's: the tool windows close with it otherwise.
   leaveFocus_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   leaveFocus_->setEnabled(false);
   connect(leaveFocus_, &QShortcut::activated, this, [this] {
-    if (focusMode_) setFocusMode(false);
+    // A move waiting for its target is taken back first, wherever the
+    // writer is: the outline window's caption says Esc does it.
+    if (session.moves.PendingMove)
+      mokuji->onCancelMove();
+    else if (focusMode_)
+      setFocusMode(false);
   });
   // The list takes the keyboard with Ctrl+L; Escape or Enter gives it back.
   mokuji->lstMokuji->installEventFilter(this);
@@ -176,18 +181,18 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   mokuji->onEditRequest = [this] {
     txtMain->commitComposition();
     openEditDialog(edits, mokuji);
-    mokuji->showMoveState();
+    followMoveState();
     showPlace();
   };
   mokuji->onMoveTarget = [this] {
     txtMain->commitComposition();
     openMoveDialog(edits, mokuji);
-    mokuji->showMoveState();
+    followMoveState();
     showPlace();
   };
   mokuji->onCancelMove = [this] {
     edits.CancelMove();
-    mokuji->showMoveState();
+    followMoveState();
     showPlace();
   };
   // A heading dragged in the list moves with the headings under it.
@@ -555,7 +560,7 @@ void frmMain::documentCommand(const std::function<void()>& command) {
     // Saved elsewhere, the document's files and deleted sections are others.
     history->clear();
   }
-  mokuji->showMoveState();
+  followMoveState();
   if (!CD.FileName.isEmpty() && CD.FileName != previousPath) recent_->add(CD.FileName);
   showPlace();
 }
@@ -680,10 +685,15 @@ void frmMain::buildOutlineHistory() {
   });
 }
 
+void frmMain::followMoveState() {
+  mokuji->showMoveState();
+  leaveFocus_->setEnabled(focusMode_ || session.moves.PendingMove);
+}
+
 void frmMain::undoOutlineEdit(bool undo) {
   txtMain->commitComposition();
   undo ? history->undo() : history->redo();
-  mokuji->showMoveState();
+  followMoveState();
   showPlace();
 }
 
@@ -817,7 +827,7 @@ void frmMain::setFocusMode(bool on) {
     if (outlineShownBeforeFocus_) mokuji->show();
   }
   focusAction_->setChecked(on);
-  leaveFocus_->setEnabled(on);
+  followMoveState();
   applyPageStyle();
   ArrangeMainWindow();
   txtMain->setFocus();

@@ -156,6 +156,9 @@ private:
   // list's Ctrl+Z and Ctrl+Y come to undoOutlineEdit through the event filter.
   void buildOutlineHistory();
   void undoOutlineEdit(bool undo);
+  // The outline window's caption and the Escape key follow a move waiting
+  // for its target (or its end).
+  void followMoveState();
   // 編集 → 削除した見出し…: the dialog that brings a deleted heading back.
   void showDeletedSections();
   // Where the deleted sections of every document lie.

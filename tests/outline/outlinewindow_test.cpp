@@ -14,6 +14,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QScrollBar>
@@ -666,12 +667,22 @@ const QString kWaitingTitle = QStringLiteral("移動先を選んでください�
 TEST_F(OutlineWindow, CaptionShowsAWaitingMove) {
   showWith(kFive);
   EXPECT_EQ(window.windowTitle(), kWindowTitle);
+  auto* banner = window.findChild<QLabel*>("lblMoveWaiting");
+  ASSERT_NE(banner, nullptr);
+  EXPECT_FALSE(banner->isVisible());
   moves.PendingMove = 1;
   window.showMoveState();
   EXPECT_EQ(window.windowTitle(), kWaitingTitle);
+  // A narrow window cuts its caption short: the window says it too.
+  EXPECT_TRUE(banner->isVisible());
+  EXPECT_EQ(banner->text(), "移動先をクリック（Esc で取り消し）");
+  EXPECT_EQ(banner->width(), window.width());
+  EXPECT_FALSE(window.chkFront->isVisible());
   moves.PendingMove = 0;
   window.showMoveState();
   EXPECT_EQ(window.windowTitle(), kWindowTitle);
+  EXPECT_FALSE(banner->isVisible());
+  EXPECT_TRUE(window.chkFront->isVisible());
 
   // The edit dialog starts a move; the move dialog ends it.
   window.onEditRequest = [this] { moves.PendingMove = 1; };

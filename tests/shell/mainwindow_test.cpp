@@ -983,6 +983,20 @@ TEST_F(Desk, AWaitingMoveSaysSoAndEscapeCancelsIt) {
   QTest::keyClick(window.mokuji->lstMokuji, Qt::Key_Escape);
   EXPECT_EQ(window.session.moves.PendingMove, 0);
   EXPECT_EQ(window.mokuji->windowTitle(), "目次ウィンドー");
+
+  // Started from the edit dialog, with the writer back in the editor.
+  QListWidget* list = window.mokuji->lstMokuji;
+  ASSERT_TRUE(answerModal(
+      [&] { QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(1)).center()); },
+      [](QWidget* dialog) { dialog->findChild<QPushButton*>("cmdMove")->click(); }));
+  EXPECT_EQ(window.session.moves.SourceEntry, "二");
+  EXPECT_EQ(window.mokuji->windowTitle(), "移動先を選んでください（Esc で取り消し）");
+  window.activateWindow();
+  window.txtMain->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.txtMain, Qt::Key_Escape);
+  EXPECT_EQ(window.session.moves.PendingMove, 0);
+  EXPECT_EQ(window.mokuji->windowTitle(), "目次ウィンドー");
 }
 
 TEST_F(Desk, ADropMovesTheHeadingWithItsOwnAndKeepsTheSectionOpen) {
