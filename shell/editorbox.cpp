@@ -580,6 +580,15 @@ void EditorBox::resizeEvent(QResizeEvent* event) {
   // The viewport's: the editor's own size reaches it through new margins.
   QPlainTextEdit::resizeEvent(event);
   layOutColumn();
+  // New margins resize the viewport once more. Shown, it hears of that at
+  // once, inside this call. The first resize of a viewport that was hidden
+  // is the one Qt held back until the show, and Qt drops a second one made
+  // while delivering it: the text would go on wrapping at the width before
+  // the margins, past the column, until the next change of width.
+  if (viewport()->width() != event->size().width() && !viewport()->isVisible()) {
+    QResizeEvent margined(viewport()->size(), event->size());
+    QPlainTextEdit::resizeEvent(&margined);
+  }
 }
 
 void EditorBox::changeEvent(QEvent* event) {

@@ -744,6 +744,67 @@ TEST_F(EditorBoxTest, TheTextColumnIsCentredBetweenMargins) {
   EXPECT_EQ(rightMargin(), 0);
 }
 
+// The main window sets its page before it shows: the column takes effect
+// only when Qt lays the hidden editor out at the show, and the text wraps in
+// it from the first section on, however the editor was sized meanwhile and
+// whether the section came before the show or after it.
+TEST(HiddenEditorBoxTest, TheColumnSetBeforeTheShowHoldsTheFirstSection) {
+  const QString text(200, u'あ');
+  const struct {
+    const char* name;
+    std::function<void(QWidget& window, EditorBox& box)> beforeShow;
+    bool openedHidden;
+  } cases[] = {
+      {"sized after the column",
+       [](QWidget&, EditorBox& box) {
+         box.setTextColumn(1, 20);
+         box.resize(900, 300);
+       },
+       false},
+      {"sized before the column",
+       [](QWidget&, EditorBox& box) {
+         box.resize(900, 300);
+         box.setTextColumn(1, 20);
+       },
+       false},
+      {"never sized again", [](QWidget&, EditorBox& box) { box.setTextColumn(1, 20); }, false},
+      {"section opened hidden",
+       [](QWidget&, EditorBox& box) {
+         box.setTextColumn(1, 20);
+         box.resize(900, 300);
+       },
+       true},
+      {"hidden again and sized",
+       [](QWidget& window, EditorBox& box) {
+         window.show();
+         box.setTextColumn(1, 20);
+         window.hide();
+         box.resize(900, 300);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    QWidget window;
+    window.resize(1000, 400);
+    auto* box = new EditorBox(&window);
+    box->resize(400, 300);
+    c.beforeShow(window, *box);
+    if (c.openedHidden) box->openSection(kSectionA, text);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.name;
+    if (!c.openedHidden) box->openSection(kSectionA, text);
+    const QTextBlock block = box->document()->firstBlock();
+    box->document()->documentLayout()->blockBoundingRect(block);  // laid out at the width it has now
+    QList<int> lengths;
+    for (int i = 0; i < block.layout()->lineCount(); ++i) lengths << block.layout()->lineAt(i).textLength();
+    EXPECT_EQ(lengths, QList<int>(10, 20)) << c.name;
+    // Qt wraps at the viewport's width less the document's margin on either
+    // side.
+    EXPECT_EQ(block.layout()->lineAt(0).width() + 2 * box->document()->documentMargin(), box->viewport()->width())
+        << c.name;
+  }
+}
+
 // Typewriter mode keeps the caret's line in the middle while moving and
 // typing, down to the last line.
 TEST_F(EditorBoxTest, TheTypewriterKeepsTheCaretInTheMiddle) {
