@@ -1,4 +1,5 @@
-// Manuscript count figures: the live figure of a full section (65,535 bytes),
+// Manuscript count figures: the live figure of a full section (65,535 bytes)
+// and the same section laid out on its sheets as the preview will show it,
 // the whole document of 32,767 sections of 2 KB read from their files and
 // counted as the statistics window counts it (on as many threads as the
 // machine has cores, up to four), and keystrokes into a full
@@ -13,6 +14,7 @@
 #include "documentsession.h"
 #include "editorbox.h"
 #include "manuscriptcount.h"
+#include "manuscriptlayout.h"
 #include "outlinelist.h"
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
@@ -78,6 +80,18 @@ void liveSection(benchmark::State& state) {
     benchmark::DoNotOptimize(chars);
   }
   if (chars <= 0) state.SkipWithError("nothing was counted");
+}
+
+// The layout fills the grid lines as the count does and records every cell.
+void layOutSection(benchmark::State& state) {
+  const QString& text = bench::fullSection();
+  qsizetype pages = 0;
+  for (auto _ : state) {
+    const ManuscriptLayout layout = LayOutManuscript(text, {});
+    pages = layout.pages.size();
+    benchmark::DoNotOptimize(pages);
+  }
+  if (pages <= 0) state.SkipWithError("nothing was laid out");
 }
 
 void wholeDocument(benchmark::State& state) {
@@ -174,6 +188,7 @@ void typingWhileCounting(benchmark::State& state) {
 
 const bool registered = [] {
   benchmark::RegisterBenchmark("count_section_65535B", liveSection)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("layout_section_65535B", layOutSection)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("count_document_32767x2KB", wholeDocument)
       ->UseManualTime()
       ->Iterations(3)

@@ -78,26 +78,34 @@ qint64 roundUpToSheet(qint64 lines, int rows) {
 }
 
 // Fills the grid lines of one run of text (a line of the text, or the part
-// of it before or after a page break) cell by cell.
+// of it before or after a page break) cell by cell, and tells the sink where
+// each character goes. Sink::Unit is what the sink needs of a character: for
+// the count nothing at all.
+template <class Sink>
 class GridLines {
 public:
-  explicit GridLines(const ManuscriptOptions& options)
-      : columns_(options.columns),
-        hang_(options.hang),
-        strong_(options.kinsoku == ManuscriptOptions::Kinsoku::Strong) {}
+  using Unit = typename Sink::Unit;
 
-  void add(Kind kind) {
-    if (lines_ == 0) lines_ = 1;
+  GridLines(const ManuscriptOptions& options, Sink& sink)
+      : sink_(sink), columns_(options.columns), hang_(options.hang) {}
+
+  void add(Kind kind, const Unit& unit) {
+    if (!open_) {
+      open_ = true;
+      sink_.newLine();
+    }
     if (openingHeld_) {
       // Something follows the opening bracket held back from the last cell:
       // the bracket starts the next grid line, and this comes after it.
       openingHeld_ = false;
       newLine();
+      sink_.place(held_, 0);
       pos_ = 1;
       pullable_ = true;
     }
     if (pos_ >= columns_) {
       if (kind == Kind::Closing && hung_ < hang_) {
+        sink_.hang(unit, hung_);
         ++hung_;
         pullable_ = false;  // a hanging mark sits outside the grid
         return;
@@ -106,6 +114,8 @@ public:
       const bool pull = kind == Kind::NoLineStart && pullable_ && pos_ >= 2;
       newLine();
       if (pull) {
+        sink_.pullDown();
+        sink_.place(unit, 1);
         pos_ = 2;
         return;
       }
@@ -113,38 +123,41 @@ public:
     if (kind == Kind::Opening && pos_ == columns_ - 1 && pos_ > 0) {
       // Whether it takes the last cell depends on whether its line ends here.
       openingHeld_ = true;
+      held_ = unit;
       return;
     }
+    sink_.place(unit, pos_);
     ++pos_;
     pullable_ = true;
   }
 
-  // The grid lines the run took; the run is over.
-  qint64 finish() {
-    const qint64 lines = lines_;
-    lines_ = 0;
+  // The run is over.
+  void finish() {
+    // An opening bracket that ends its line keeps the last cell.
+    if (openingHeld_) sink_.place(held_, pos_);
+    open_ = false;
     pos_ = 0;
     hung_ = 0;
     openingHeld_ = false;
     pullable_ = false;
-    return lines;
   }
 
 private:
   void newLine() {
-    ++lines_;
+    sink_.newLine();
     pos_ = 0;
     hung_ = 0;
   }
 
+  Sink& sink_;
   const int columns_;
   const int hang_;
-  const bool strong_;
-  qint64 lines_ = 0;
+  bool open_ = false;         // the run has a grid line
   int pos_ = 0;               // cells filled on the current grid line
   int hung_ = 0;              // marks hanging below it
   bool openingHeld_ = false;  // an opening bracket waits for the last cell
   bool pullable_ = false;     // the character before may move down with the next
+  Unit held_{};
 };
 
 // The next place at or after from where a character (or a pair of them)
@@ -177,18 +190,23 @@ bool isPageBreak(QStringView annotation) {
   return annotation == u"改ページ" || annotation == u"改丁" || annotation == u"改見開き";
 }
 
-class Counter {
+// Reads a text's lines: notation is skipped, characters go to the grid lines,
+// and the sink hears of each step (see ManuscriptSink). Sink::kPlaces says
+// whether the sink places what is counted; the count's own sink does not, and
+// what only placing needs then costs nothing.
+template <class Sink>
+class Filler {
 public:
-  explicit Counter(const ManuscriptOptions& options)
-      : options_(options),
-        grid_(options),
+  Filler(const ManuscriptOptions& options, Sink& sink)
+      : sink_(sink),
+        grid_(options, sink),
         strong_(options.kinsoku == ManuscriptOptions::Kinsoku::Strong),
         pairs_(options.halfwidth == ManuscriptOptions::HalfWidth::Pair) {}
 
-  void countLine(const char16_t* text, qsizetype begin, qsizetype end) {
+  void fillLine(const char16_t* text, qsizetype begin, qsizetype end) {
     if (begin == end) {
       // A blank line takes a grid line of its own.
-      runLines_ += 1;
+      sink_.blankLine(begin);
       return;
     }
     NextOnLine nextRubyOpen(text, end, kRubyOpen, false);
@@ -199,8 +217,14 @@ public:
     qsizetype emphasisClose = -1;  // the 》》 that ends the emphasis being read
     bool afterKanji = false;       // the character just counted is a kanji
     bool halfHeld = false;         // a half-width letter or digit waits for its pair
+    // Where the reading's base starts: after the ｜, or at the first kanji of
+    // the run before the 《. Only kept when placing.
+    qsizetype barredBase = -1;
+    qsizetype kanjiBase = -1;
+    qsizetype emphasisBegin = -1;
     qsizetype i = begin;
     while (i < end) {
+      const qsizetype from = i;
       const char16_t u = text[i];
       unsigned traits = kTraits[u];  // of the character of the text read here
       if (!(traits & kNotation)) {
@@ -209,6 +233,7 @@ public:
         const qsizetype open = nextRubyOpen.from(i + 1);
         if (open < end && nextRubyClose.from(open + 1) < end) {
           claimedRuby = open;
+          if constexpr (Sink::kPlaces) barredBase = i + 1;
           afterKanji = false;
           ++i;
           continue;
@@ -216,6 +241,10 @@ public:
       } else if (u == kRubyOpen) {
         if (i != claimedRuby && i + 1 < end && text[i + 1] == kRubyOpen) {
           if (const qsizetype close = nextEmphasisClose.from(i + 2); close < end) {
+            // An emphasis opened inside another one ends with it; one whose
+            // 》》 was passed inside an annotation never began.
+            if constexpr (Sink::kPlaces)
+              if (emphasisClose < i) emphasisBegin = i + 2;
             emphasisClose = close;
             i += 2;
             continue;
@@ -223,12 +252,14 @@ public:
         }
         if (i == claimedRuby || afterKanji) {
           if (const qsizetype close = nextRubyClose.from(i + 1); close < end) {
+            sink_.ruby(i == claimedRuby ? barredBase : kanjiBase, i, close);
             afterKanji = false;
             i = close + 1;
             continue;
           }
         }
       } else if (u == kRubyClose && i == emphasisClose) {
+        sink_.emphasis(emphasisBegin, i);
         emphasisClose = -1;
         i += 2;
         continue;
@@ -262,26 +293,63 @@ public:
       } else {
         ++i;
       }
-      ++count_.charsAll;
-      if (!(traits & kWhiteSpace)) ++count_.chars;
+      const typename Sink::Unit unit = sink_.unit(from, i, traits);
+      if constexpr (Sink::kPlaces)
+        if ((traits & kKanji) && !afterKanji) kanjiBase = from;
       afterKanji = traits & kKanji;
       if (pairs_ && (traits & kHalfWidthPair)) {
         halfHeld = !halfHeld;
-        if (!halfHeld) continue;  // shares the cell of the one before
+        if (!halfHeld) {
+          sink_.share(unit);  // the cell of the one before
+          continue;
+        }
       } else {
         halfHeld = false;
       }
-      grid_.add(kindOf(traits, strong_));
+      grid_.add(kindOf(traits, strong_), unit);
     }
-    runLines_ += grid_.finish();
+    grid_.finish();
   }
 
   void pageBreak() {
-    runLines_ += grid_.finish();
+    grid_.finish();
+    sink_.pageBreak();
+  }
+
+private:
+  Sink& sink_;
+  GridLines<Sink> grid_;
+  const bool strong_;
+  const bool pairs_;
+};
+
+// The count's sink: characters, grid lines and page breaks, nothing placed.
+class CountSink {
+public:
+  struct Unit {};
+  static constexpr bool kPlaces = false;
+
+  explicit CountSink(int rows) : rows_(rows) {}
+
+  Unit unit(qsizetype, qsizetype, unsigned traits) {
+    ++count_.charsAll;
+    if (!(traits & kWhiteSpace)) ++count_.chars;
+    return {};
+  }
+  void newLine() { ++runLines_; }
+  void blankLine(qsizetype) { ++runLines_; }
+  void place(Unit, int) {}
+  void share(Unit) {}
+  void hang(Unit, int) {}
+  void pullDown() {}
+  void ruby(qsizetype, qsizetype, qsizetype) {}
+  void emphasis(qsizetype, qsizetype) {}
+
+  void pageBreak() {
     ManuscriptCount run;
     run.linesBeforeBreak = runLines_;
     run.hasPageBreak = true;
-    AppendManuscriptCount(count_, run, options_.rows);
+    AppendManuscriptCount(count_, run, rows_);
     runLines_ = 0;
   }
 
@@ -289,44 +357,89 @@ public:
     ManuscriptCount run;
     run.linesBeforeBreak = runLines_;
     run.lines = runLines_;
-    AppendManuscriptCount(count_, run, options_.rows);
+    AppendManuscriptCount(count_, run, rows_);
     return count_;
   }
 
 private:
-  const ManuscriptOptions& options_;
-  GridLines grid_;
-  const bool strong_;
-  const bool pairs_;
+  const int rows_;
   ManuscriptCount count_;
   qint64 runLines_ = 0;  // grid lines since the last page break
 };
 
-ManuscriptOptions clamped(ManuscriptOptions options) {
-  options.columns = std::clamp(options.columns, ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
-  options.rows = std::clamp(options.rows, ManuscriptOptions::kMinGrid, ManuscriptOptions::kMaxGrid);
-  options.hang = std::clamp(options.hang, 0, ManuscriptOptions::kMaxHang);
-  return options;
-}
+// Hands the steps on to a ManuscriptSink, with what a character is.
+class PlacingSink {
+public:
+  using Unit = ManuscriptSink::Char;
+  static constexpr bool kPlaces = true;
 
-}  // namespace
+  PlacingSink(const char16_t* text, qsizetype size, ManuscriptSink& sink) : text_(text), size_(size), sink_(sink) {}
 
-ManuscriptCount CountManuscript(QStringView text, const ManuscriptOptions& requested) {
-  const ManuscriptOptions options = clamped(requested);
-  Counter counter(options);
+  Unit unit(qsizetype begin, qsizetype end, unsigned traits) const {
+    Unit c{begin, end, Unit::Plain};
+    if (traits & kHalfWidthPair)
+      c.kind = Unit::HalfWidth;
+    else if (end - begin > 1 && text_[begin] == kGaijiMark)
+      c.kind = Unit::Gaiji;
+    else if (end - begin == 1 && Cp932::isDamagedByteAt(QStringView(text_, size_), begin))
+      c.kind = Unit::Damaged;
+    return c;
+  }
+  void newLine() { sink_.newLine(); }
+  void blankLine(qsizetype at) { sink_.blankLine(at); }
+  void place(const Unit& c, int cell) { sink_.place(c, cell); }
+  void share(const Unit& c) { sink_.share(c); }
+  void hang(const Unit& c, int below) { sink_.hang(c, below); }
+  void pullDown() { sink_.pullDown(); }
+  void ruby(qsizetype baseBegin, qsizetype open, qsizetype close) { sink_.ruby(baseBegin, open, close); }
+  void emphasis(qsizetype begin, qsizetype end) { sink_.emphasis(begin, end); }
+  void pageBreak() { sink_.pageBreak(); }
+
+private:
+  const char16_t* const text_;
+  const qsizetype size_;
+  ManuscriptSink& sink_;
+};
+
+// The text cut into its lines (line breaks CR LF, a lone CR or a lone LF).
+template <class Sink>
+void fill(QStringView text, const ManuscriptOptions& options, Sink& sink) {
+  Filler<Sink> filler(options, sink);
   const char16_t* data = text.utf16();
   const qsizetype size = text.size();
   qsizetype begin = 0;
   for (qsizetype i = 0; i < size; ++i) {
     const char16_t u = data[i];
     if (u != u'\r' && u != u'\n') continue;
-    counter.countLine(data, begin, i);
+    filler.fillLine(data, begin, i);
     if (u == u'\r' && i + 1 < size && data[i + 1] == u'\n') ++i;
     begin = i + 1;
   }
   // A line break at the very end ends the last line and starts none.
-  if (begin < size) counter.countLine(data, begin, size);
-  return counter.finish();
+  if (begin < size) filler.fillLine(data, begin, size);
+}
+
+}  // namespace
+
+ManuscriptOptions ManuscriptOptions::clamped() const {
+  ManuscriptOptions options = *this;
+  options.columns = std::clamp(options.columns, kMinGrid, kMaxGrid);
+  options.rows = std::clamp(options.rows, kMinGrid, kMaxGrid);
+  options.hang = std::clamp(options.hang, 0, kMaxHang);
+  return options;
+}
+
+ManuscriptCount CountManuscript(QStringView text, const ManuscriptOptions& requested) {
+  const ManuscriptOptions options = requested.clamped();
+  CountSink sink(options.rows);
+  fill(text, options, sink);
+  return sink.finish();
+}
+
+void FillManuscript(QStringView text, const ManuscriptOptions& requested, ManuscriptSink& sink) {
+  const ManuscriptOptions options = requested.clamped();
+  PlacingSink placing(text.utf16(), text.size(), sink);
+  fill(text, options, placing);
 }
 
 void AppendManuscriptCount(ManuscriptCount& total, const ManuscriptCount& next, int rows) {
@@ -359,7 +472,7 @@ ManuscriptCount CombineManuscriptCounts(const QList<ManuscriptCount>& sections, 
 }
 
 ManuscriptSheets ManuscriptSheetsOf(qint64 lines, const ManuscriptOptions& requested) {
-  const ManuscriptOptions options = clamped(requested);
+  const ManuscriptOptions options = requested.clamped();
   ManuscriptSheets sheets;
   sheets.sheets = lines / options.rows;
   sheets.restLines = lines % options.rows;

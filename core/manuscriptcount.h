@@ -33,6 +33,9 @@ struct ManuscriptOptions {
   int hang = 1;
   HalfWidth halfwidth = HalfWidth::One;
 
+  // These options, each brought into its range.
+  ManuscriptOptions clamped() const;
+
   bool operator==(const ManuscriptOptions&) const = default;
 };
 
@@ -62,6 +65,61 @@ struct ManuscriptCount {
 // A damaged byte kept in the text counts as one character. Options outside
 // their ranges are clamped. One pass, no allocations.
 ManuscriptCount CountManuscript(QStringView text, const ManuscriptOptions& options);
+
+// The steps by which CountManuscript fills its grid lines, told to a sink
+// that places what is counted (ManuscriptLayout, manuscriptlayout.h): what
+// it places are exactly the lines and sheets counted. The count's own sink
+// only counts. Positions are UTF-16 indexes into the text being filled.
+// Characters are placed in the order of the text, but an opening bracket
+// held back from the last cell is placed only when what follows it decides
+// where: ruby and emphasis over it may be told before it is placed.
+class ManuscriptSink {
+public:
+  // A character of the text as the filling places it.
+  struct Char {
+    enum Kind : unsigned char {
+      Plain,
+      HalfWidth,  // an ASCII letter or digit, the characters that pair up
+      Gaiji,      // ※［＃…］, a kanji the character set lacks
+      Damaged     // a damaged byte kept in the text (U+DC80 to U+DCFF)
+    };
+    qsizetype begin = 0;
+    qsizetype end = 0;  // a surrogate pair or a ※［＃…］ is more than one unit
+    Kind kind = Plain;
+  };
+
+  virtual ~ManuscriptSink() = default;
+
+  // A grid line starts below the last one (or at the top of the text);
+  // what follows is placed on it.
+  virtual void newLine() = 0;
+  // A blank line of the text, starting at at: a grid line with nothing on it.
+  virtual void blankLine(qsizetype at) = 0;
+  // The character takes this cell (0 at the top) of the current grid line.
+  virtual void place(const Char& c, int cell) = 0;
+  // The character shares the cell of the one placed just before it (two
+  // half-width letters or digits in one cell).
+  virtual void share(const Char& c) = 0;
+  // The character hangs below the current grid line, which is full: the
+  // below-th mark there (0 or 1). It takes no cell.
+  virtual void hang(const Char& c, int below) = 0;
+  // The last cell of the grid line before moves down to the first cell of
+  // the current one, which has just started: the strong kinsoku keeps the
+  // character placed next (in cell 1) from starting the line.
+  virtual void pullDown() = 0;
+  // A page break: the next grid line starts a new sheet, unless the current
+  // sheet is empty or full.
+  virtual void pageBreak() = 0;
+  // The reading text[open + 1, close) in 《》 belongs to the characters
+  // counted from baseBegin up to open (possibly none).
+  virtual void ruby(qsizetype baseBegin, qsizetype open, qsizetype close) = 0;
+  // 《《…》》: the characters counted from begin up to end are emphasised.
+  virtual void emphasis(qsizetype begin, qsizetype end) = 0;
+};
+
+// Fills the grid lines of a text as CountManuscript does and tells sink each
+// step. Options outside their ranges are clamped.
+void FillManuscript(QStringView text, const ManuscriptOptions& options, ManuscriptSink& sink);
 
 // Lays the next text out below what total holds, starting on a new grid line:
 // a page break of next rounds the running line total up to a whole sheet of

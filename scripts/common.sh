@@ -7,11 +7,12 @@
 CARNEA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Packages needed to build and test: compiler, build tools, Qt 6 with its
-# Japanese translations and SVG support, GoogleTest, liblzma for the tests'
-# compressed text corpus, Japanese fonts (a ゴシック and a 明朝 face whose
-# full-width characters take a full cell).
-CARNEA_BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
-  libgtest-dev libgmock-dev liblzma-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+# Japanese translations and SVG support, HarfBuzz and fontconfig (found with
+# pkg-config) for vertical text and the font files behind Qt's faces,
+# GoogleTest, liblzma for the tests' compressed text corpus, Japanese fonts (a
+# ゴシック and a 明朝 face whose full-width characters take a full cell).
+CARNEA_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
+  libharfbuzz-dev libfontconfig-dev libgtest-dev libgmock-dev liblzma-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 
 # The window manager tests (tests/x11) read stacking and frames through xcb,
 # on a virtual screen that openbox manages.

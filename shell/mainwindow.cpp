@@ -25,6 +25,7 @@
 #include "systemcolours.h"
 #include "twips.h"
 #include "versiondialog.h"
+#include "verticalpreview.h"
 #include "windowplacement.h"
 
 #include <QApplication>
@@ -101,6 +102,9 @@ frmMain::frmMain(Prompts& prompts, const QString& settingsFolder, QWidget* paren
   addMenuCommand(MainMenu::View, QStringLiteral("文書の統計(&T)"), QKeySequence(Qt::CTRL | Qt::Key_T), [this] {
     showStatisticsWindow();
   })->setObjectName(QStringLiteral("mnuStatistics"));
+  addMenuCommand(MainMenu::View, QStringLiteral("縦書きプレビュー(&V)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+                 [this] { showVerticalPreview(); })
+      ->setObjectName(QStringLiteral("mnuVerticalPreview"));
   addMenuCommand(MainMenu::Edit, QStringLiteral("検索と置換(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
     showFindWindow();
   })->setObjectName(QStringLiteral("mnuFind"));
@@ -573,6 +577,16 @@ void frmMain::showStatisticsWindow() {
   statistics_->show();
   statistics_->raise();
   statistics_->activateWindow();
+}
+
+void frmMain::showVerticalPreview() {
+  // The options are asked each time the text is laid out: the statistics
+  // window may have changed them meanwhile.
+  auto options = [this] { return countOptions(); };
+  if (!preview_) preview_ = new VerticalPreview(*txtMain, session, options, this);
+  preview_->show();
+  preview_->raise();
+  preview_->activateWindow();
 }
 
 void frmMain::showFindWindow() {

@@ -24,6 +24,7 @@ class QShortcut;
 class QTimer;
 class FindWindow;
 class StatisticsWindow;
+class VerticalPreview;
 class QKeySequence;
 class RecoveryKeeper;
 class frmMokuji;
@@ -117,6 +118,8 @@ public:
   // opened; null before.
   StatisticsWindow* statisticsWindow() const { return statistics_; }
   FindWindow* findWindow() const { return find_; }
+  // 表示 → 縦書きプレビュー, made when first opened; null before.
+  VerticalPreview* verticalPreview() const { return preview_; }
 
   EditorBox* txtMain;
   frmMokuji* mokuji;
@@ -151,6 +154,7 @@ private:
   void ReadSettings();
   void buildMenus();
   void showStatisticsWindow();
+  void showVerticalPreview();
   void buildEditMenu();
   // 編集 → 目次の編集を元に戻す / やり直す and 削除した見出し…; the outline
   // list's Ctrl+Z and Ctrl+Y come to undoOutlineEdit through the event filter.
@@ -199,6 +203,7 @@ private:
   bool outlineShownBeforeFocus_ = false;
   StatisticsWindow* statistics_ = nullptr;
   FindWindow* find_ = nullptr;
+  VerticalPreview* preview_ = nullptr;
   QMenu* menus_[kMainMenuCount] = {};
   bool exiting_ = false;
   qint32 backColor_;

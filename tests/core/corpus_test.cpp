@@ -5,6 +5,7 @@
 #include "cp932.h"
 #include "sectionfile.h"
 #include "testsupport.h"
+#include "unxz.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,10 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-const QString kCorpus = QStringLiteral(CARNEA_TEST_DATA "/corpus");
-
+// The corpus texts are kept xz-compressed.
 QByteArray unxz(const QByteArray& packed) {
   lzma_stream stream = LZMA_STREAM_INIT;
   if (lzma_stream_decoder(&stream, UINT64_MAX, 0) != LZMA_OK) {
@@ -43,6 +41,10 @@ QByteArray unxz(const QByteArray& packed) {
   EXPECT_EQ(ret, LZMA_STREAM_END);
   return ret == LZMA_STREAM_END ? out : QByteArray();
 }
+
+namespace {
+
+const QString kCorpus = QStringLiteral(CARNEA_TEST_DATA "/corpus");
 
 struct Source {
   qsizetype bytes = -1;

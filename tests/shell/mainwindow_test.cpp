@@ -141,7 +141,8 @@ TEST_F(MainWindow, ImagesMenusAndShortcutsRouteTheirCommands) {
             (QStringList{
                 "ファイル: 新規作成(&N) Ctrl+N, 開く(&O) Ctrl+O, 保存(&S) Ctrl+S, テキスト出力, システムに登録, , "
                 "最近使った文書(&R)",
-                "表示: 背景色, 文字色, 文字の大きさ, 文書の統計(&T) Ctrl+T, 書式の設定(&F)…, 集中モード(&Z) F11",
+                "表示: 背景色, 文字色, 文字の大きさ, 文書の統計(&T) Ctrl+T, 縦書きプレビュー(&V) Ctrl+Shift+V, "
+                "書式の設定(&F)…, 集中モード(&Z) F11",
                 "編集: 元に戻す(&U) Ctrl+Z, やり直し(&R) Ctrl+Y, 切り取り(&T) Ctrl+X, コピー(&C) Ctrl+C, "
                 "貼り付け(&P) Ctrl+V, すべて選択, , 目次の編集を元に戻す, 目次の編集をやり直す, 削除した見出し(&D)…, , "
                 "目次の表示(&L) Ctrl+L, 文字カウント(&A) Ctrl+A, 検索と置換(&F) Ctrl+F",
