@@ -573,6 +573,10 @@ void frmMain::showStatisticsWindow() {
   if (!statistics_) {
     statistics_ = new StatisticsWindow(*mokuji, *txtMain, session, this, userSettingsFile());
     connect(statistics_, &StatisticsWindow::optionsChanged, this, &frmMain::countSection);
+    // The preview shows the sheets counted here: new options, new sheets.
+    connect(statistics_, &StatisticsWindow::optionsChanged, this, [this] {
+      if (preview_ && preview_->isVisible()) preview_->relayOut();
+    });
   }
   statistics_->show();
   statistics_->raise();
@@ -583,7 +587,7 @@ void frmMain::showVerticalPreview() {
   // The options are asked each time the text is laid out: the statistics
   // window may have changed them meanwhile.
   auto options = [this] { return countOptions(); };
-  if (!preview_) preview_ = new VerticalPreview(*txtMain, session, options, this);
+  if (!preview_) preview_ = new VerticalPreview(*txtMain, session, *mokuji, options, this);
   preview_->show();
   preview_->raise();
   preview_->activateWindow();
