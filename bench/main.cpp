@@ -52,7 +52,7 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"export_menu_32767x2KB", {1000, "ms"}},
     {"export_cli_32767x2KB", {1000, "ms"}},
     {"count_section_65535B", {5, "ms"}},
-    {"layout_section_65535B", {10, "ms"}},
+    {"layout_section_65535B", {5, "ms"}},
     {"count_document_32767x2KB", {500, "ms"}},
     {"count_document_32767x2KB_reading_only", {0, "ms"}},
     {"typing_65535B_while_counting", {0, "ms"}},
