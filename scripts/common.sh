@@ -8,15 +8,20 @@ CARNEA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Packages needed to build and test: compiler, build tools, Qt 6 with its
 # Japanese translations and SVG support, HarfBuzz and fontconfig (found with
-# pkg-config) for vertical text and the font files behind Qt's faces,
-# GoogleTest, liblzma for the tests' compressed text corpus, Japanese fonts (a
-# ゴシック and a 明朝 face whose full-width characters take a full cell).
+# pkg-config) for vertical text and the font files behind Qt's faces, cairo
+# (with FreeType) for the PDF of carnea-export, GoogleTest, liblzma for the
+# tests' compressed text corpus, Japanese fonts (a ゴシック and a 明朝 face
+# whose full-width characters take a full cell).
 CARNEA_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
-  libharfbuzz-dev libfontconfig-dev libgtest-dev libgmock-dev liblzma-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+  libharfbuzz-dev libfontconfig-dev libcairo2-dev libfreetype-dev libgtest-dev libgmock-dev liblzma-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho)
 
-# The window manager tests (tests/x11) read stacking and frames through xcb,
-# on a virtual screen that openbox manages.
-CARNEA_X11_TEST_PACKAGES=(libxcb1-dev pkg-config xvfb xauth openbox wmctrl x11-xserver-utils)
+# What the tests need beyond the build, all of which scripts/test installs
+# with this list: the window manager tests (tests/x11) read stacking and
+# frames through xcb, on a virtual screen that openbox manages; the PDF tests
+# read the PDF back with poppler-utils (pdftotext, pdfinfo, pdffonts,
+# pdftoppm), which the test build's configuration looks for.
+CARNEA_X11_TEST_PACKAGES=(libxcb1-dev pkg-config xvfb xauth openbox wmctrl x11-xserver-utils poppler-utils)
 
 # Installs those of the named Debian packages that are missing; nothing when
 # all are present. Uses sudo when not root.

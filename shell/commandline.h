@@ -1,5 +1,7 @@
 #pragma once
 
+#include "countoptions.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -104,4 +106,41 @@ inline std::optional<int> answerHelpOrVersion(const CommandLine& line, const cha
     return 0;
   }
   return std::nullopt;
+}
+
+// The manuscript options that carnea-count and carnea-export --format pdf
+// take, the same way: --grid CxR, --kinsoku weak|strong, --hang 0|1|2 and
+// --halfwidth one|pair, the value in any letter case. True when name is one
+// of them; problem then holds the usage error, in Japanese, for a value that
+// is wrong, and options is left as it was.
+inline bool takeManuscriptOption(const QString& name, const QString& value, ManuscriptOptions& options,
+                                 QString& problem) {
+  const QString v = value.toLower();
+  problem.clear();
+  if (name == u"--grid") {
+    if (const std::optional<ManuscriptGrid> grid = ParseGrid(v)) {
+      options.columns = grid->columns;
+      options.rows = grid->rows;
+    } else {
+      problem = QStringLiteral("--grid は「列x行」で、それぞれ 1～1000 です（「%1」は使えません）。").arg(value);
+    }
+  } else if (name == u"--kinsoku") {
+    if (const std::optional<ManuscriptOptions::Kinsoku> kinsoku = ParseKinsoku(v))
+      options.kinsoku = *kinsoku;
+    else
+      problem = QStringLiteral("--kinsoku は weak か strong です（「%1」は使えません）。").arg(value);
+  } else if (name == u"--hang") {
+    if (const std::optional<int> hang = ParseHang(v))
+      options.hang = *hang;
+    else
+      problem = QStringLiteral("--hang は 0、1、2 のどれかです（「%1」は使えません）。").arg(value);
+  } else if (name == u"--halfwidth") {
+    if (const std::optional<ManuscriptOptions::HalfWidth> halfwidth = ParseHalfWidth(v))
+      options.halfwidth = *halfwidth;
+    else
+      problem = QStringLiteral("--halfwidth は one か pair です（「%1」は使えません）。").arg(value);
+  } else {
+    return false;
+  }
+  return true;
 }
