@@ -660,7 +660,9 @@ void frmMain::buildOutlineHistory() {
   history = new OutlineHistory(edits, this);
   session.onOutlineReplaced = [this] { history->clear(); };
   // Files kept longer than their time go at each start.
-  DeletedSections::removeExpired(edits.deletedRoot, QDateTime::currentDateTimeUtc());
+  // Once the windows are up: a start need not wait for a folder scan.
+  QTimer::singleShot(
+      0, this, [root = edits.deletedRoot] { DeletedSections::removeExpired(root, QDateTime::currentDateTimeUtc()); });
 
   QMenu* menu = menus_[static_cast<int>(MainMenu::Edit)];
   QAction* first = menu->actions().value(0);
