@@ -176,16 +176,6 @@ QString documentFileAt(const QString& targetPath, const QStringList& entries, co
   return {};
 }
 
-// Refuses a target that the export would spoil or cannot write, before any
-// section is read: writing into its own document would break it.
-FileStatus checkTarget(const QString& targetPath, const QStringList& entries, const DocumentFolder& folder) {
-  if (const QString what = documentFileAt(targetPath, entries, folder); !what.isEmpty())
-    return FileStatus::fail(FileFailure::InvalidName, targetPath,
-                            QStringLiteral("出力先「%1」は%2です。文書の外のファイルを指定してください。")
-                                .arg(QDir::toNativeSeparators(targetPath), what));
-  return checkWritable(targetPath);
-}
-
 QString outlineReason(const ExportResult& r) {
   const FileStatus& s = r.status;
   switch (s.failure) {
@@ -235,6 +225,16 @@ QString reason(const ExportResult& r) {
 }
 
 }  // namespace
+
+// Writing into its own document would break it: refused before any section
+// is read.
+FileStatus CheckExportTarget(const QString& targetPath, const QStringList& entries, const DocumentFolder& folder) {
+  if (const QString what = documentFileAt(targetPath, entries, folder); !what.isEmpty())
+    return FileStatus::fail(FileFailure::InvalidName, targetPath,
+                            QStringLiteral("出力先「%1」は%2です。文書の外のファイルを指定してください。")
+                                .arg(QDir::toNativeSeparators(targetPath), what));
+  return checkWritable(targetPath);
+}
 
 QString ExportResult::message() const {
   QStringList lines;
@@ -311,7 +311,7 @@ ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folde
 ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& folder, const QString& targetPath,
                            const ExportOptions& options) {
   if (entries.isEmpty()) return started(entries, folder, options);
-  if (FileStatus status = checkTarget(targetPath, entries, folder); !status.ok()) {
+  if (FileStatus status = CheckExportTarget(targetPath, entries, folder); !status.ok()) {
     ExportResult result = started(entries, folder, options);
     return stop(result, ExportResult::Stage::Target, std::move(status), -1, entries);
   }

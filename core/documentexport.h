@@ -89,6 +89,14 @@ ExportResult WriteExport(const QStringList& entries, const DocumentFolder& folde
 ExportResult ExportEntries(const QStringList& entries, const DocumentFolder& folder, const QString& targetPath,
                            const ExportOptions& options);
 
+// Why the target must not be written by an export of these entries, asked
+// before anything is read: a file of the document itself (the outline file,
+// its backup, its lock file or an entry's section file, by name in the
+// document folder or as the same file under another name; InvalidName, the
+// detail saying which), a folder or a read-only file (as checkWritable).
+// Success when it may be written.
+FileStatus CheckExportTarget(const QString& targetPath, const QStringList& entries, const DocumentFolder& folder);
+
 // Reads the outline file and writes its sections, looked up in the outline
 // file's own folder, into the target: ReadExportOutline, then ExportEntries.
 ExportResult ExportSections(const QString& outlinePath, const QString& targetPath, const ExportOptions& options);

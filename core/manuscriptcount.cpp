@@ -481,23 +481,28 @@ ManuscriptSheets ManuscriptSheetsOf(qint64 lines, const ManuscriptOptions& reque
   return sheets;
 }
 
-FileStatus CountSectionFile(const QString& entryText, const DocumentFolder& folder, const ManuscriptOptions& options,
-                            ManuscriptCount& count) {
-  SectionRecord record;
+FileStatus ReadCountedSection(const QString& entryText, const DocumentFolder& folder, SectionRecord& record) {
   FileStatus status = ReadSectionFile(entryText, record, folder);
   switch (status.failure) {
   case FileFailure::None:
   case FileFailure::Damaged:
-    count = CountManuscript(record.text, options);
-    return FileStatus::success();
+    return status;
   case FileFailure::Missing:
   case FileFailure::InvalidName:
-    count = CountManuscript(QStringView(), options);
+    record.text.clear();
     return FileStatus::success();
   default:
-    count = CountManuscript(QStringView(), options);
+    record.text.clear();
     return status;
   }
+}
+
+FileStatus CountSectionFile(const QString& entryText, const DocumentFolder& folder, const ManuscriptOptions& options,
+                            ManuscriptCount& count) {
+  SectionRecord record;
+  FileStatus status = ReadCountedSection(entryText, folder, record);
+  count = CountManuscript(record.text, options);
+  return status.failure == FileFailure::Damaged ? FileStatus::success() : status;
 }
 
 bool CountSectionFiles(const QStringList& entries, const DocumentFolder& folder, const ManuscriptOptions& options,

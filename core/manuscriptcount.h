@@ -10,6 +10,8 @@
 
 #include <functional>
 
+struct SectionRecord;
+
 // Counts as Japanese publishers count them: characters, and the lines of
 // manuscript paper (原稿用紙) a text fills, per section and for a whole
 // document. Pure functions without shared state: any thread may call them.
@@ -140,6 +142,14 @@ struct ManuscriptSheets {
 };
 
 ManuscriptSheets ManuscriptSheetsOf(qint64 lines, const ManuscriptOptions& options);
+
+// Reads an entry's section from the folder as the count reads it: an entry
+// text that names no section file, and a section file that is missing, give
+// the empty section, which is what the editor shows for them (success); a
+// damaged section gives the text as read, each damaged byte one character,
+// and its Damaged status. Any other failure (a file that cannot be read, a
+// link, a folder) is returned, the text then empty.
+FileStatus ReadCountedSection(const QString& entryText, const DocumentFolder& folder, SectionRecord& record);
 
 // Reads an entry's section from the folder and counts it. An entry text that
 // names no section file, and a section file that is missing, count as the

@@ -1,5 +1,7 @@
 #include "manuscriptlayout.h"
 
+#include "sectionfile.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -200,4 +202,21 @@ void AppendManuscriptLayout(ManuscriptLayout& layout, QStringView text) {
   Placement placement(layout, text);
   FillManuscript(text, layout.options, placement);
   placement.finish();
+}
+
+bool LayOutSectionFiles(const QStringList& entries, const DocumentFolder& folder, ManuscriptLayout& layout,
+                        QList<SectionReadFailure>* failures, int given, QStringView givenText,
+                        const std::function<bool()>& stop) {
+  SectionRecord record;
+  for (int i = 0; i < entries.size(); ++i) {
+    if (stop && stop()) return false;
+    if (i == given) {
+      AppendManuscriptLayout(layout, givenText);
+      continue;
+    }
+    FileStatus status = ReadCountedSection(entries[i], folder, record);
+    if (!status.ok() && failures) failures->append({i, std::move(status)});
+    AppendManuscriptLayout(layout, record.text);
+  }
+  return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filestatus.h"
 #include "manuscriptcount.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QStringView>
 
 #include <compare>
+#include <functional>
 
 // Where the count puts every character: the sheets of manuscript paper
 // (原稿用紙) a text fills, each a list of grid lines (the columns of a
@@ -124,3 +126,22 @@ ManuscriptLayout LayOutManuscript(QStringView text, const ManuscriptOptions& opt
 // break in it starts a new sheet, a heading takes no line. Source indexes of
 // its cells are into text; layout.sections gets where it starts.
 void AppendManuscriptLayout(ManuscriptLayout& layout, QStringView text);
+
+// A section that LayOutSectionFiles could not take as it is: its entry (from
+// 0) and why.
+struct SectionReadFailure {
+  int entry = 0;
+  FileStatus status;
+};
+
+// Lays the sections of these entries out one after another on layout (its
+// options set, usually empty), each read from folder as the count reads it
+// (ReadCountedSection): a missing section is empty, a damaged one is laid
+// out as read, its damaged bytes drawn as 〓, and one that cannot be read is
+// laid out as empty. Those last two are listed in failures, in order. The
+// entry at given, when not -1, is laid out from givenText instead of its
+// file: the text open in the editor. stop, when given, is asked between two
+// sections; once it says true the layout ends there and false is returned.
+bool LayOutSectionFiles(const QStringList& entries, const DocumentFolder& folder, ManuscriptLayout& layout,
+                        QList<SectionReadFailure>* failures = nullptr, int given = -1, QStringView givenText = {},
+                        const std::function<bool()>& stop = {});

@@ -99,10 +99,11 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "Linux unchanged. The user interface is in Japanese.")
 # dpkg-shlibdeps finds the libraries the executables link (the Qt 6 Core, Gui,
 # Widgets and Svg libraries, with their versions); these are what the program
-# loads or needs at run time besides: Qt's Japanese button texts and a
-# Japanese font. On Debian 12 the X11 platform plugin ships in libqt6gui6 and
+# loads or needs at run time besides: Qt's Japanese button texts, a
+# Japanese font for the editor and a 明朝 face for the 縦書き sheets (the
+# preview and the PDF draw in IPAMincho, IPAexMincho or Noto Serif CJK JP). On Debian 12 the X11 platform plugin ships in libqt6gui6 and
 # the SVG icon engine in libqt6svg6, which the libraries above bring.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk, fonts-ipafont-mincho | fonts-ipaexfont-mincho | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -226,18 +226,6 @@ QString pdfWording(QString message) {
   return message.replace(QStringLiteral("テキスト出力"), QStringLiteral("PDF 出力"));
 }
 
-// Why the target must not be written, asked of the text export's own guard
-// without writing: it refuses a file of the document, a folder or a
-// read-only file before it reads a section (Target stage), and an export
-// whose first entry names no section (the empty line) stops there before
-// the target is opened. Empty when the target may be written.
-QString refusedTarget(const QStringList& entries, const DocumentFolder& folder, const QString& target) {
-  ExportOptions options;
-  options.append = false;
-  const ExportResult asked = ExportEntries(QStringList{QString()} + entries, folder, target, options);
-  return asked.stoppedAt == ExportResult::Stage::Target ? pdfWording(asked.message()) : QString();
-}
-
 // The sections laid out on manuscript paper, read as carnea-count reads
 // them: a section without a file is empty, damaged bytes are laid out as
 // they were read (〓) with one warning each, any other failure stops.
@@ -248,51 +236,44 @@ int toPdf(const Arguments& args) {
   // As the text export: no sections, nothing to write and the target untouched.
   if (entries.isEmpty()) return 0;
   const DocumentFolder folder = DocumentFolder::ofOutlineFile(args.outline);
-  if (const QString refused = refusedTarget(entries, folder, args.target); !refused.isEmpty()) return stopped(refused);
+  const QString nothingWritten = QStringLiteral("出力先には何も書き出していません。");
+  if (const FileStatus refused = CheckExportTarget(args.target, entries, folder); !refused.ok())
+    return stopped(QStringList{QStringLiteral("出力先のファイルに書き込めないため、PDF 出力を中止しました。"),
+                               refused.failure == FileFailure::InvalidName ? refused.detail : refused.message(),
+                               nothingWritten}
+                       .join(u'\n'));
 
   ManuscriptLayout layout;
   layout.options = args.manuscript;
+  QList<SectionReadFailure> failures;
+  LayOutSectionFiles(entries, folder, layout, &failures);
+  QStringList warnings;
+  for (const SectionReadFailure& failure : std::as_const(failures)) {
+    const QString line = QString::number(failure.entry + 1);
+    const QString entry = QuotedEntryText(entries[failure.entry]);
+    if (failure.status.failure != FileFailure::Damaged)
+      return stopped(
+          QStringList{QStringLiteral("PDF 出力を目次の %1 行目の項目「%2」で中止しました。").arg(line, entry),
+                      failure.status.message(), nothingWritten}
+              .join(u'\n'));
+    warnings << QStringLiteral(
+                    "警告: 目次の %1 行目の項目「%2」の本文のファイルは一部が壊れています（%3 バイト目から）。"
+                    "読めないバイトは〓で示しました。")
+                    .arg(line, entry, JapaneseNumber(failure.status.position + 1));
+  }
+
   PdfOptions pdf;
   pdf.family = args.family;
   pdf.title = QFileInfo(args.outline).completeBaseName();
-  pdf.headings.reserve(entries.size());
-  QStringList warnings;
-  SectionRecord record;
-  for (int i = 0; i < entries.size(); ++i) {
-    const FileStatus status = ReadSectionFile(entries[i], record, folder);
-    switch (status.failure) {
-    case FileFailure::None:
-      break;
-    case FileFailure::Damaged:
-      warnings << QStringLiteral(
-                      "警告: 目次の %1 行目の項目「%2」の本文のファイルは一部が壊れています（%3 バイト目から）。"
-                      "読めないバイトは〓で示しました。")
-                      .arg(QString::number(i + 1), QuotedEntryText(entries[i]), JapaneseNumber(status.position + 1));
-      break;
-    case FileFailure::Missing:
-    case FileFailure::InvalidName:
-      record.text.clear();
-      break;
-    default:
-      return stopped(QStringList{QStringLiteral("PDF 出力を目次の %1 行目の項目「%2」で中止しました。")
-                                     .arg(QString::number(i + 1), QuotedEntryText(entries[i])),
-                                 status.message(), QStringLiteral("出力先には何も書き出していません。")}
-                         .join(u'\n'));
-    }
-    AppendManuscriptLayout(layout, record.text);
-    const EntryTextParts parts = ParseEntryText(entries[i]);
-    pdf.headings.append({parts.name, parts.level});
-  }
-
+  pdf.headings = PdfHeadingsOf(entries);
   const FileStatus written = WriteManuscriptPdf(args.target, layout, pdf);
   if (!written.ok()) {
     const QString what = written.failure == FileFailure::InvalidName
                              ? QStringLiteral("書体がないため、PDF 出力を中止しました。")
                              : QStringLiteral("出力先のファイルに書き込めないため、PDF 出力を中止しました。");
-    return stopped(
-        QStringList{what, written.message(), QStringLiteral("出力先には何も書き出していません。")}.join(u'\n'));
+    return stopped(QStringList{what, written.message(), nothingWritten}.join(u'\n'));
   }
-  for (const QString& warning : warnings) printLine(kProgram, warning);
+  for (const QString& warning : std::as_const(warnings)) printLine(kProgram, warning);
   return 0;
 }
 

@@ -587,7 +587,8 @@ void frmMain::showVerticalPreview() {
   // The options are asked each time the text is laid out: the statistics
   // window may have changed them meanwhile.
   auto options = [this] { return countOptions(); };
-  if (!preview_) preview_ = new VerticalPreview(*txtMain, session, *mokuji, options, this);
+  if (!preview_)
+    preview_ = new VerticalPreview(*txtMain, session, *mokuji, prompts_, options, userSettingsFile(), this);
   preview_->show();
   preview_->raise();
   preview_->activateWindow();

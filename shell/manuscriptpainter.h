@@ -9,13 +9,17 @@
 #include <memory>
 
 class QPainter;
+struct ManuscriptSheet;
+struct SheetMarks;
+struct SheetRules;
 struct ShapedGlyphs;
 
 // Paints one sheet of a ManuscriptLayout as 原稿用紙: white paper, the grid of
 // cells ruled in the soft red of printed manuscript paper, the characters
 // upright in their cells with the font's vertical forms, ruby and emphasis
 // in the narrow gap to the right of each column, and the page number at the
-// foot. Any QPainter: the screen, an image, later a printer.
+// foot. Any QPainter: the screen, an image, a printer. Where each of these
+// stands is ManuscriptSheet's, which the PDF draws from too.
 //
 // The grid lines of the layout are the columns of the page, the first on the
 // right; a 20 × 20 sheet has the centre fold (柱) between its 10th and 11th.
@@ -51,15 +55,13 @@ public:
 
 private:
   struct Face;
-  struct Grid;
   // The glyphs of text from the cache, shaped once.
   const ShapedGlyphs& shaped(const QString& text, bool vertical);
-  void paintRules(QPainter& painter, const Grid& grid) const;
-  void paintCell(QPainter& painter, const Grid& grid, int line, const ManuscriptCell& cell);
+  void paintRules(QPainter& painter, const SheetRules& rules) const;
+  void paintCell(QPainter& painter, const ManuscriptSheet& sheet, int line, const ManuscriptCell& cell);
   void paintUpright(QPainter& painter, const QString& text, QPointF top, double pixelSize, bool small);
   void paintAcross(QPainter& painter, const QString& text, const QRectF& box, bool turned);
-  void paintRuby(QPainter& painter, const Grid& grid, const ManuscriptLayout& layout, int pageIndex);
-  void paintEmphasis(QPainter& painter, const Grid& grid, const ManuscriptLayout& layout, int pageIndex);
+  void paintMarks(QPainter& painter, const SheetMarks& marks);
 
   std::shared_ptr<Face> face_;
   bool rules_ = true;

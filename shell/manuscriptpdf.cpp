@@ -1,5 +1,6 @@
 #include "manuscriptpdf.h"
 
+#include "entrytext.h"
 #include "fileio.h"
 #include "manuscriptsheet.h"
 #include "verticalshaper.h"
@@ -25,35 +26,12 @@
 
 namespace {
 
-// Sizes against the cell, as the screen paints them: the text leaves a
-// little air around it, ruby and emphasis fit the gap, and a 縦中横 pair or a
-// turned run is narrowed to fit its cells.
-constexpr double kTextSize = 0.8;
-constexpr double kRubySize = 0.4;
-constexpr double kNumberSize = 0.45;
-constexpr double kAcrossFill = 0.94;
-
 constexpr double kPointsPerMillimetre = 72 / 25.4;
 
 // The soft red of printed manuscript paper, as on the screen.
 constexpr double kRuleColour[] = {214 / 255.0, 122 / 255.0, 104 / 255.0};
 
-// Characters whose upright glyph must lie on its side when a font has no
-// vertical form for them.
-const QString kTurnedWithoutForm = QStringLiteral("ー－〜～…‥―─＝「」『』（）【】〔〕〈〉《》［］｛｝");
 const QString kSesame = QStringLiteral("﹅");
-const QString kGeta = QStringLiteral("〓");
-
-// A string's characters, a surrogate pair kept whole.
-QStringList charactersOf(const QString& text) {
-  QStringList chars;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    chars << text.mid(i, n);
-    i += n - 1;
-  }
-  return chars;
-}
 
 // What a cell reads as in the PDF's text: its characters, the annotation of
 // a 外字, and for a damaged byte the replacement character, as the UTF-8
@@ -71,13 +49,15 @@ struct CairoDeleter {
 template <typename T>
 using CairoPtr = std::unique_ptr<T, CairoDeleter>;
 
-// The glyphs of one cairo_show_text_glyphs and the text they stand for, a
-// cluster per cell. Drawn marks (ruby, emphasis, the page number) stand for
-// no text: one cluster of no bytes, which cairo writes as an empty
-// ActualText, so that a search or copy passes them over.
+// The glyphs of one cairo_show_text_glyphs and the text they stand for, as
+// one span: the upright cells of a column are one run, so that the column's
+// text is one span (a cell set across it, one of its own between) and a
+// search or a copy finds its words whole; a selection takes whole columns.
+// Drawn marks (ruby, emphasis, the page number) stand for no text: a span of
+// no bytes, which cairo writes as an empty ActualText, so that a search or
+// copy passes them over.
 struct GlyphRun {
   std::vector<cairo_glyph_t> glyphs;
-  std::vector<cairo_text_cluster_t> clusters;
   QByteArray utf8;
   double size = 0;
 
@@ -86,21 +66,17 @@ struct GlyphRun {
     for (qsizetype i = 0; i < shaped.glyphs.size(); ++i)
       glyphs.push_back(
           {shaped.glyphs[i], origin.x() + shaped.offsets[i].x() * scale, origin.y() + shaped.offsets[i].y() * scale});
-    if (!reads.isEmpty() || clusters.empty() || clusters.back().num_bytes > 0)
-      clusters.push_back({int(reads.size()), int(shaped.glyphs.size())});
-    else
-      clusters.back().num_glyphs += int(shaped.glyphs.size());
     utf8 += reads;
   }
 
   void draw(cairo_t* cr) {
     if (!glyphs.empty()) {
+      const cairo_text_cluster_t span{int(utf8.size()), int(glyphs.size())};
       cairo_set_font_size(cr, size);
-      cairo_show_text_glyphs(cr, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
-                             int(clusters.size()), cairo_text_cluster_flags_t(0));
+      cairo_show_text_glyphs(cr, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()), &span, 1,
+                             cairo_text_cluster_flags_t(0));
     }
     glyphs.clear();
-    clusters.clear();
     utf8.clear();
   }
 };
@@ -115,15 +91,14 @@ public:
   }
 
   void paint(const ManuscriptSheet& sheet, const ManuscriptLayout& layout, int pageIndex, bool rules) {
-    if (rules) paintRules(sheet);
+    if (rules) paintRules(sheet.rules());
     if (sheet.cell <= 0) return;
     cairo_set_source_rgb(cr_, 0, 0, 0);
     if (pageIndex < layout.pages.size()) {
       const ManuscriptPage& page = layout.pages[pageIndex];
       // The text in reading order: a column's cells, then the next column.
       for (int l = 0; l < page.lines.size(); ++l) paintLine(sheet, l, page.lines[l]);
-      paintRuby(sheet, layout, pageIndex);
-      paintEmphasis(sheet, layout, pageIndex);
+      paintMarks(sheet.marks(layout, pageIndex));
     }
     paintNumber(sheet, pageIndex);
   }
@@ -168,63 +143,45 @@ private:
     cairo_ft_scaled_font_unlock_face(font);
   }
 
-  void paintRules(const ManuscriptSheet& sheet) {
-    const double width = std::max(0.6, sheet.cell / 30);
+  void paintRules(const SheetRules& rules) {
     cairo_set_source_rgb(cr_, kRuleColour[0], kRuleColour[1], kRuleColour[2]);
-    cairo_set_line_width(cr_, width);
-    const int columns = sheet.options.columns;
-    for (int l = 0; l < sheet.options.rows; ++l) {
-      const QRectF first = sheet.cellRect(l, 0);
-      cairo_rectangle(cr_, first.left(), first.top(), sheet.cell, columns * sheet.cell);
-      for (int c = 1; c < columns; ++c) {
-        const double y = sheet.top + c * sheet.cell;
-        cairo_move_to(cr_, first.left(), y);
-        cairo_line_to(cr_, first.right(), y);
-      }
-    }
+    cairo_set_line_width(cr_, rules.width);
+    for (const QRectF& column : rules.columns)
+      cairo_rectangle(cr_, column.left(), column.top(), column.width(), column.height());
+    addLines(rules.thin);
     cairo_stroke(cr_);
     // The frame round the whole grid and the fold, a little heavier.
-    cairo_set_line_width(cr_, width * 2);
-    cairo_rectangle(cr_, sheet.left(), sheet.top, sheet.right - sheet.left(), sheet.bottom() - sheet.top);
-    if (sheet.hasFold()) {
-      // A strip of its own, with a mark at its middle where the sheet is folded.
-      for (const double x : {sheet.foldRight(), sheet.foldLeft()}) {
-        cairo_move_to(cr_, x, sheet.top);
-        cairo_line_to(cr_, x, sheet.bottom());
-      }
-      const double middle = (sheet.foldLeft() + sheet.foldRight()) / 2;
-      const double y = sheet.top + columns * sheet.cell / 2;
-      cairo_move_to(cr_, middle - sheet.cell / 4, y);
-      cairo_line_to(cr_, middle + sheet.cell / 4, y);
-    }
+    cairo_set_line_width(cr_, rules.width * 2);
+    cairo_rectangle(cr_, rules.frame.left(), rules.frame.top(), rules.frame.width(), rules.frame.height());
+    addLines(rules.heavy);
     cairo_stroke(cr_);
+  }
+
+  void addLines(const QList<QLineF>& lines) {
+    for (const QLineF& line : lines) {
+      cairo_move_to(cr_, line.x1(), line.y1());
+      cairo_line_to(cr_, line.x2(), line.y2());
+    }
   }
 
   // The cells of one column. Upright cells go into one run; a cell set
   // across the column is drawn on its own, between them.
   void paintLine(const ManuscriptSheet& sheet, int line, const ManuscriptLine& cells) {
-    const double size = sheet.cell * kTextSize;
+    const double size = sheet.textSize();
     run_.size = size;
     for (const ManuscriptCell& cell : cells.cells) {
-      const QRectF box = sheet.cellRect(line, cell.cell);
-      const QPointF top(box.center().x(), box.top() + (sheet.cell - size) / 2);
+      const QPointF top = sheet.uprightTop(line, cell.cell);
       switch (cell.kind) {
       case ManuscriptCell::Char:
       case ManuscriptCell::HangingMark:
-        addUpright(cell.text, top, size, readingOf(cell));
-        break;
       case ManuscriptCell::Gaiji:
       case ManuscriptCell::Damaged:
-        addUpright(kGeta, top, size, readingOf(cell));
+        addUpright(ManuscriptSheet::drawnText(cell), top, size, readingOf(cell));
         break;
       case ManuscriptCell::TateChuYoko:
-        run_.draw(cr_);
-        paintAcross(cell.text, box, false, readingOf(cell));
-        break;
       case ManuscriptCell::RotatedRun:
         run_.draw(cr_);
-        paintAcross(cell.text, QRectF(box.topLeft(), QSizeF(sheet.cell, sheet.cell * cell.span)), true,
-                    readingOf(cell));
+        paintAcross(cell.text, sheet.cellsOf(line, cell), cell.kind == ManuscriptCell::RotatedRun, readingOf(cell));
         break;
       }
     }
@@ -236,7 +193,7 @@ private:
   void addUpright(const QString& text, QPointF top, double size, const QByteArray& reads) {
     const ShapedGlyphs& glyphs = shaped(text, true);
     if (glyphs.glyphs.isEmpty()) return;
-    if (!glyphs.vertical && kTurnedWithoutForm.contains(text)) {
+    if (!glyphs.vertical && ManuscriptSheet::turnsWithoutForm(text)) {
       // No vertical form in this face: the mark turned by hand.
       run_.draw(cr_);
       paintAcross(text, QRectF(top.x() - size / 2, top.y(), size, size), true, reads);
@@ -251,80 +208,37 @@ private:
   void paintAcross(const QString& text, const QRectF& box, bool turned, const QByteArray& reads) {
     const ShapedGlyphs& glyphs = shaped(text, false);
     if (glyphs.glyphs.isEmpty()) return;
-    const double across = turned ? box.width() : box.height();
-    const double along = turned ? box.height() : box.width();
-    const double size = across * kTextSize;
-    const double scale = scaleFor(size);
+    const ManuscriptSheet::Across set = ManuscriptSheet::across(box, turned, glyphs.advance.x() / shaper_.unitsPerEm());
+    const double scale = scaleFor(set.size);
     const double width = glyphs.advance.x() * scale;
-    const double fit = width > 0 ? std::min(1.0, along * kAcrossFill / width) : 1.0;
     cairo_save(cr_);
     cairo_translate(cr_, box.center().x(), box.center().y());
     if (turned) cairo_rotate(cr_, std::numbers::pi / 2);
-    cairo_scale(cr_, fit, 1);
+    cairo_scale(cr_, set.fit, 1);
     // The em box centred on the column's centre line.
     GlyphRun letters;
-    letters.size = size;
-    letters.add(glyphs, QPointF(-width / 2, (ascent_ - descent_) * size / 2), scale, reads);
+    letters.size = set.size;
+    letters.add(glyphs, QPointF(-width / 2, (ascent_ - descent_) * set.size / 2), scale, reads);
     letters.draw(cr_);
     cairo_restore(cr_);
   }
 
-  void paintRuby(const ManuscriptSheet& sheet, const ManuscriptLayout& layout, int pageIndex) {
-    const ManuscriptPage& page = layout.pages[pageIndex];
-    const double size = sheet.cell * kRubySize;
-    GlyphRun marks;
-    marks.size = size;
-    for (const ManuscriptRuby& ruby : layout.ruby) {
-      if (ruby.first.page != pageIndex || ruby.first.line >= page.lines.size()) continue;
-      const ManuscriptLine& line = page.lines[ruby.first.line];
-      int last = ruby.last.cell;
-      if (ruby.last.page != ruby.first.page || ruby.last.line != ruby.first.line) {
-        // A base broken over lines: the whole reading beside the line it starts on.
-        last = ruby.first.cell;
-        for (const ManuscriptCell& c : line.cells) last = std::max(last, c.cell + std::max(c.span, 1) - 1);
-      }
-      const double top = sheet.cellRect(ruby.first.line, ruby.first.cell).top();
-      const double length = sheet.cellRect(ruby.first.line, last).bottom() - top;
-      const QStringList chars = charactersOf(ruby.reading);
-      if (chars.isEmpty()) continue;
-      // Spread evenly over a longer base; a longer reading overhangs both ends.
-      const double slot = std::max(size, length / chars.size());
-      double y = top + (length - slot * chars.size()) / 2 + (slot - size) / 2;
-      const double x = sheet.rubyRect(ruby.first.line).center().x();
-      for (const QString& c : chars) {
-        marks.add(shaped(c, true), QPointF(x, y), scaleFor(size), {});
-        y += slot;
-      }
-    }
-    marks.draw(cr_);
-  }
-
-  void paintEmphasis(const ManuscriptSheet& sheet, const ManuscriptLayout& layout, int pageIndex) {
-    const ManuscriptPage& page = layout.pages[pageIndex];
-    const double size = sheet.cell * kRubySize;
-    GlyphRun marks;
-    marks.size = size;
-    for (const ManuscriptEmphasis& e : layout.emphasis) {
-      if (e.first.page > pageIndex || e.last.page < pageIndex) continue;
-      for (int l = 0; l < page.lines.size(); ++l) {
-        const double x = sheet.rubyRect(l).center().x();
-        for (const ManuscriptCell& cell : page.lines[l].cells) {
-          for (int k = cell.cell; k < cell.cell + std::max(cell.span, 1); ++k) {
-            const ManuscriptPlace place{pageIndex, l, k};
-            if (place < e.first || e.last < place) continue;
-            const double y = sheet.cellRect(l, k).center().y();
-            if (hasSesame_) {
-              marks.add(shaped(kSesame, true), QPointF(x, y - size / 2), scaleFor(size), {});
-            } else {
-              cairo_new_sub_path(cr_);
-              cairo_arc(cr_, x, y, size / 5, 0, 2 * std::numbers::pi);
-            }
-          }
-        }
+  // Ruby and emphasis: drawn, standing for no text.
+  void paintMarks(const SheetMarks& marks) {
+    GlyphRun run;
+    run.size = marks.size;
+    const double scale = scaleFor(marks.size);
+    for (const SheetRuby& ruby : marks.ruby) run.add(shaped(ruby.text, true), ruby.top, scale, {});
+    for (const QPointF& centre : marks.emphasis) {
+      if (hasSesame_) {
+        run.add(shaped(kSesame, true), QPointF(centre.x(), centre.y() - marks.size / 2), scale, {});
+      } else {
+        cairo_new_sub_path(cr_);
+        cairo_arc(cr_, centre.x(), centre.y(), marks.dot, 0, 2 * std::numbers::pi);
       }
     }
     if (!hasSesame_) cairo_fill(cr_);
-    marks.draw(cr_);
+    run.draw(cr_);
   }
 
   // ノンブル, centred below the grid and its hanging marks.
@@ -332,7 +246,7 @@ private:
     const ShapedGlyphs& glyphs = shaped(QString::number(pageIndex + 1), false);
     // The screen rounds it to whole pixels of its own zoom, which a page
     // that any reader zooms has none of.
-    const double size = sheet.cell * kNumberSize;
+    const double size = sheet.cell * ManuscriptSheet::kNumberSize;
     const double scale = scaleFor(size);
     const QRectF foot = sheet.footRect();
     const double baseline = foot.top() + (foot.height() - (ascent_ + descent_) * size) / 2 + ascent_ * size;
@@ -396,6 +310,16 @@ void addOutline(cairo_surface_t* surface, const ManuscriptLayout& layout, const 
 }
 
 }  // namespace
+
+QList<PdfHeading> PdfHeadingsOf(const QStringList& entries) {
+  QList<PdfHeading> headings;
+  headings.reserve(entries.size());
+  for (const QString& entry : entries) {
+    const EntryTextParts parts = ParseEntryText(entry);
+    headings.append({parts.name, parts.level});
+  }
+  return headings;
+}
 
 QString DefaultPdfFamily() {
   for (const char* family : {"IPAMincho", "IPAexMincho", "Noto Serif CJK JP"})

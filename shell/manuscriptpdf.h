@@ -5,20 +5,22 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The sheets of a ManuscriptLayout as a PDF, each page the sheet that
-// ManuscriptPainter paints on the screen (manuscriptsheet.h holds the two to
-// one geometry): the grid, the characters upright with the font's vertical
+// ManuscriptPainter paints on the screen (both draw what ManuscriptSheet
+// computes): the grid, the characters upright with the font's vertical
 // forms, 縦中横 and turned runs, hanging marks, ruby and emphasis beside
 // their cells, the page number at the foot.
 //
 // The PDF's text is the text of the cells in reading order (column by column
-// from the right, each from the top), every cell carrying the characters it
-// stands for: a search or a copy finds 、。「」っ and 一 as typed, not the
-// vertical forms drawn. Ruby, emphasis marks and page numbers are drawn only,
-// so that the text is the document's text without its notation. A 外字 cell
-// (※［＃…］) is drawn as 〓 and reads as its annotation; a damaged byte reads as
-// U+FFFD.
+// from the right, each from the top), the text of a column one span that
+// carries the characters its cells stand for: a search or a copy finds whole
+// columns, with 、。「」っ and 一 as typed, not the vertical forms drawn, and
+// a selection takes a column at a time. Ruby, emphasis marks and page
+// numbers are drawn only, so that the text is the document's text without
+// its notation. A 外字 cell (※［＃…］) is drawn as 〓 and reads as its
+// annotation; a damaged byte reads as U+FFFD.
 //
 // Drawn with cairo from the font file itself, the glyphs shaped by
 // VerticalShaper on that file; the font is embedded as a subset. Qt Core
@@ -40,6 +42,10 @@ struct PdfOptions {
   // bookmark.
   QList<PdfHeading> headings;
 };
+
+// The bookmarks of a document's entries, in order: each entry's heading
+// name and level.
+QList<PdfHeading> PdfHeadingsOf(const QStringList& entries);
 
 // The installed 明朝 family that the screen prefers: IPAMincho, IPAexMincho or
 // Noto Serif CJK JP, the first found. Empty when none is installed.

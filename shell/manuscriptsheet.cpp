@@ -21,6 +21,17 @@ double gridWidthCells(const ManuscriptOptions& o) {
   return o.rows * (1 + kRubyGap) + (foldOf(o) ? kFoldWidth : 0);
 }
 
+// A string's characters, a surrogate pair kept whole.
+QStringList charactersOf(const QString& text) {
+  QStringList chars;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    chars << text.mid(i, n);
+    i += n - 1;
+  }
+  return chars;
+}
+
 }  // namespace
 
 ManuscriptSheet::ManuscriptSheet(const ManuscriptOptions& o, const QRectF& t) : options(o.clamped()), target(t) {
@@ -41,6 +52,23 @@ QSizeF ManuscriptSheet::pageSize(const ManuscriptOptions& options) {
   return {width * scale, height * scale};
 }
 
+bool ManuscriptSheet::turnsWithoutForm(const QString& text) {
+  static const QString turned = QStringLiteral("ー－〜～…‥―─＝「」『』（）【】〔〕〈〉《》［］｛｝");
+  return text.size() == 1 && turned.contains(text.front());
+}
+
+ManuscriptSheet::Across ManuscriptSheet::across(const QRectF& box, bool turned, double advance) {
+  const double size = (turned ? box.width() : box.height()) * kTextSize;
+  const double along = turned ? box.height() : box.width();
+  const double width = advance * size;
+  return {size, width > 0 ? std::min(1.0, along * kAcrossFill / width) : 1.0};
+}
+
+QString ManuscriptSheet::drawnText(const ManuscriptCell& cell) {
+  const bool geta = cell.kind == ManuscriptCell::Gaiji || cell.kind == ManuscriptCell::Damaged;
+  return geta ? QStringLiteral("〓") : cell.text;
+}
+
 bool ManuscriptSheet::hasFold() const {
   return foldOf(options);
 }
@@ -51,6 +79,15 @@ double ManuscriptSheet::lineRight(int line) const {
 
 QRectF ManuscriptSheet::cellRect(int line, int c) const {
   return {lineRight(line) - gap - cell, top + c * cell, cell, cell};
+}
+
+QRectF ManuscriptSheet::cellsOf(int line, const ManuscriptCell& c) const {
+  return {cellRect(line, c.cell).topLeft(), QSizeF(cell, cell * std::max(c.span, 1))};
+}
+
+QPointF ManuscriptSheet::uprightTop(int line, int c) const {
+  const QRectF box = cellRect(line, c);
+  return {box.center().x(), box.top() + (cell - textSize()) / 2};
 }
 
 QRectF ManuscriptSheet::rubyRect(int line) const {
@@ -75,4 +112,74 @@ double ManuscriptSheet::foldLeft() const {
 
 QRectF ManuscriptSheet::footRect() const {
   return {target.left(), bottom() + 2.2 * cell, target.width(), 0.8 * cell};
+}
+
+SheetRules ManuscriptSheet::rules() const {
+  SheetRules rules;
+  rules.width = std::max(0.6, cell / 30);
+  const int columns = options.columns;
+  for (int l = 0; l < options.rows; ++l) {
+    const QRectF first = cellRect(l, 0);
+    rules.columns << QRectF(first.topLeft(), QSizeF(cell, columns * cell));
+    for (int c = 1; c < columns; ++c) {
+      const double y = top + c * cell;
+      rules.thin << QLineF(first.left(), y, first.right(), y);
+    }
+  }
+  rules.frame = QRectF(QPointF(left(), top), QPointF(right, bottom()));
+  if (hasFold()) {
+    // A strip of its own, with a mark at its middle where the sheet is folded.
+    rules.heavy << QLineF(foldRight(), top, foldRight(), bottom()) << QLineF(foldLeft(), top, foldLeft(), bottom());
+    const double middle = (foldLeft() + foldRight()) / 2;
+    const double y = top + columns * cell / 2;
+    rules.heavy << QLineF(middle - cell / 4, y, middle + cell / 4, y);
+  }
+  return rules;
+}
+
+SheetMarks ManuscriptSheet::marks(const ManuscriptLayout& layout, int pageIndex) const {
+  SheetMarks marks;
+  marks.size = cell * kRubySize;
+  marks.dot = marks.size / 5;
+  if (pageIndex < 0 || pageIndex >= layout.pages.size()) return marks;
+  const ManuscriptPage& page = layout.pages[pageIndex];
+
+  for (const ManuscriptRuby& ruby : layout.ruby) {
+    if (ruby.first.page != pageIndex || ruby.first.line >= page.lines.size()) continue;
+    const ManuscriptLine& line = page.lines[ruby.first.line];
+    int last = ruby.last.cell;
+    if (ruby.last.page != ruby.first.page || ruby.last.line != ruby.first.line) {
+      // A base broken over lines: the whole reading beside the line it starts on.
+      last = ruby.first.cell;
+      for (const ManuscriptCell& c : line.cells) last = std::max(last, c.cell + std::max(c.span, 1) - 1);
+    }
+    const double start = cellRect(ruby.first.line, ruby.first.cell).top();
+    const double length = cellRect(ruby.first.line, last).bottom() - start;
+    const QStringList chars = charactersOf(ruby.reading);
+    if (chars.isEmpty()) continue;
+    // Spread evenly over a longer base; a longer reading overhangs both ends.
+    const double slot = std::max(marks.size, length / chars.size());
+    double y = start + (length - slot * chars.size()) / 2 + (slot - marks.size) / 2;
+    const double x = rubyRect(ruby.first.line).center().x();
+    for (const QString& c : chars) {
+      marks.ruby.append({c, QPointF(x, y)});
+      y += slot;
+    }
+  }
+
+  for (const ManuscriptEmphasis& e : layout.emphasis) {
+    if (e.first.page > pageIndex || e.last.page < pageIndex) continue;
+    for (int l = 0; l < page.lines.size(); ++l) {
+      const double x = rubyRect(l).center().x();
+      for (const ManuscriptCell& c : page.lines[l].cells) {
+        // A hanging mark takes no cell but has its mark all the same.
+        for (int k = c.cell; k < c.cell + std::max(c.span, 1); ++k) {
+          const ManuscriptPlace place{pageIndex, l, k};
+          if (place < e.first || e.last < place) continue;
+          marks.emphasis.append(QPointF(x, cellRect(l, k).center().y()));
+        }
+      }
+    }
+  }
+  return marks;
 }

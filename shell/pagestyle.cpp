@@ -1,5 +1,7 @@
 #include "pagestyle.h"
 
+#include "usersettings.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -17,11 +19,6 @@
 namespace {
 
 const QString kGroup = QStringLiteral("page");
-
-std::unique_ptr<QSettings> openSettings(const QString& settingsFile) {
-  return settingsFile.isEmpty() ? std::make_unique<QSettings>()
-                                : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
-}
 
 // A value edited by hand may be no number at all; "nan" and "inf" read as
 // numbers but have no place in a range.
@@ -73,8 +70,7 @@ const char* const kPreferredFaces[] = {
 }  // namespace
 
 PageStyle loadPageStyle(const QString& settingsFile) {
-  std::unique_ptr<QSettings> settings = openSettings(settingsFile);
-  settings->beginGroup(kGroup);
+  const std::unique_ptr<QSettings> settings = OpenUserSettings(settingsFile, kGroup);
   PageStyle s;
   s.family = settings->value("family").toString();
   if (s.family.isEmpty() || !QFontDatabase::hasFamily(s.family)) s.family = defaultJapaneseFace();
@@ -93,8 +89,7 @@ PageStyle loadPageStyle(const QString& settingsFile) {
 }
 
 void storePageStyle(const PageStyle& style, const QString& settingsFile) {
-  std::unique_ptr<QSettings> settings = openSettings(settingsFile);
-  settings->beginGroup(kGroup);
+  const std::unique_ptr<QSettings> settings = OpenUserSettings(settingsFile, kGroup);
   settings->setValue("family", style.family);
   settings->setValue("lineSpacing", style.lineSpacing);
   settings->setValue("marginChars", style.marginChars);

@@ -1,5 +1,7 @@
 #include "recentdocuments.h"
 
+#include "usersettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -45,10 +47,7 @@ QString menuText(QString text) {
 RecentDocuments::RecentDocuments(const QString& settingsFile) : settingsFile_(settingsFile) {}
 
 std::unique_ptr<QSettings> RecentDocuments::settings() const {
-  auto s = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
-                                   : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
-  s->beginGroup(kGroup);
-  return s;
+  return OpenUserSettings(settingsFile_, kGroup);
 }
 
 QStringList RecentDocuments::stored() const {

@@ -1,5 +1,7 @@
 #include "sectionplaces.h"
 
+#include "usersettings.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -45,9 +47,7 @@ QSettings& SectionPlaces::settings() const {
   // One for the store's life: a place looked up at each switch is then read
   // from memory, not from the file.
   if (!settings_) {
-    settings_ = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
-                                        : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
-    settings_->beginGroup(kGroup);
+    settings_ = OpenUserSettings(settingsFile_, kGroup);
   }
   return *settings_;
 }

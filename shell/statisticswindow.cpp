@@ -1,5 +1,7 @@
 #include "statisticswindow.h"
 
+#include "usersettings.h"
+
 #include "countoptions.h"
 
 #include "documentsession.h"
@@ -212,10 +214,7 @@ void StatisticsWindow::showEvent(QShowEvent* event) {
 }
 
 ManuscriptOptions StatisticsWindow::storedOptions(const QString& settingsFile, bool* customGrid) {
-  std::unique_ptr<QSettings> settings = settingsFile.isEmpty()
-                                            ? std::make_unique<QSettings>()
-                                            : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
-  settings->beginGroup(kGroup);
+  const std::unique_ptr<QSettings> settings = OpenUserSettings(settingsFile, kGroup);
   ManuscriptOptions o;
   o.columns = settings->value("columns", o.columns).toInt();
   o.rows = settings->value("rows", o.rows).toInt();
@@ -257,10 +256,7 @@ void StatisticsWindow::readOptions() {
 }
 
 void StatisticsWindow::storeOptions() const {
-  std::unique_ptr<QSettings> settings = settingsFile_.isEmpty()
-                                            ? std::make_unique<QSettings>()
-                                            : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
-  settings->beginGroup(kGroup);
+  const std::unique_ptr<QSettings> settings = OpenUserSettings(settingsFile_, kGroup);
   settings->setValue("columns", options_.columns);
   settings->setValue("rows", options_.rows);
   settings->setValue("customGrid", customGrid_);

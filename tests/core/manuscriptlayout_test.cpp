@@ -5,8 +5,10 @@
 #include "unxz.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,37 @@ TEST(ManuscriptLayout, SectionsOneAfterAnother) {
   EXPECT_EQ(marks(layout).toStdString(), "かんじ 4.0.1-4.0.2");
   EXPECT_EQ(layout.pages[4].lines[0].cells[1].source, 1);
   expectSound(layout, CombineManuscriptCounts(counts, o.rows));
+}
+
+// A document's sections read from their files, as the count reads them: a
+// missing one and a name that is no file are empty, damaged bytes stand as
+// their own cells and are listed, a link is laid out empty and listed, and
+// the editor's text stands for its entry.
+TEST(ManuscriptLayout, SectionFilesOneAfterAnother) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  writeFileBytes(dir.filePath("a"), QByteArray("\x04\x00\x82\xa0\x82\xa2", 6));    // あい
+  writeFileBytes(dir.filePath("damaged"), QByteArray("\x03\x00\x82\xa4\x82", 5));  // う, a lead byte alone
+  writeFileBytes(dir.filePath("open"), QByteArray("\x02\x00\x82\xa6", 4));         // え: the file, not shown
+  ASSERT_TRUE(QFile::link(dir.filePath("a"), dir.filePath("link")));
+  const QStringList entries = {"a", "missing", "a:b", "damaged", "link", "open"};
+  ManuscriptLayout layout;
+  layout.options = options(5, 5);
+  QList<SectionReadFailure> failures;
+  ASSERT_TRUE(LayOutSectionFiles(entries, {dir.path(), {}}, layout, &failures, 5, u"お"));
+  EXPECT_EQ(drawn(layout).toStdString(), "あい/う〓/お");
+  ASSERT_EQ(layout.sections.size(), entries.size());
+  EXPECT_EQ(place(layout.sections[3]), "0.1.0");
+  ASSERT_EQ(failures.size(), 2);
+  EXPECT_EQ(failures[0].entry, 3);
+  EXPECT_EQ(failures[0].status.failure, FileFailure::Damaged);
+  EXPECT_EQ(failures[1].entry, 4);
+  EXPECT_NE(failures[1].status.failure, FileFailure::Damaged);
+
+  // Asked to stop, it ends between two sections.
+  ManuscriptLayout stopped;
+  EXPECT_FALSE(LayOutSectionFiles(entries, {dir.path(), {}}, stopped, nullptr, -1, {}, [] { return true; }));
+  EXPECT_TRUE(stopped.pages.isEmpty());
 }
 
 TEST(ManuscriptLayout, OptionsOutOfRangeAreClamped) {

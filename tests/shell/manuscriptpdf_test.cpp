@@ -64,6 +64,57 @@ TEST(ManuscriptSheet, StandsWhereThePainterPaints) {
   }
 }
 
+// Ruby and emphasis where the sheet puts them, in cells from the top of the
+// grid: a reading spread over a longer base or overhanging a shorter one
+// alike at both ends, a base broken over a column or a sheet with its whole
+// reading beside its first part, a surrogate pair as one character, and a
+// mark beside every cell of an emphasis, hanging marks and turned runs
+// included, on the sheet where each cell stands.
+TEST(ManuscriptSheet, MarksStandBesideTheirCells) {
+  struct Ruby {
+    QString text;
+    int line;
+    double top;  // of the character's em box, in cells
+  };
+  const struct {
+    const char16_t* text;
+    int columns, rows, page;
+    QList<Ruby> ruby;
+    QList<QPoint> emphasis;  // line, cell
+  } cases[] = {
+      {u"漢字《かんじ》です", 4, 3, 0, {{"か", 0, 2 / 15.0}, {"ん", 0, 0.8}, {"じ", 0, 22 / 15.0}}, {}},
+      {u"あ字《かんじ》", 4, 3, 0, {{"か", 0, 0.9}, {"ん", 0, 1.3}, {"じ", 0, 1.7}}, {}},
+      {u"あい漢字字《かんじ》", 4, 3, 0, {{"か", 0, 32 / 15.0}, {"ん", 0, 2.8}, {"じ", 0, 52 / 15.0}}, {}},
+      {u"あ漢字《かんじ》", 2, 1, 0, {{"か", 0, 0.9}, {"ん", 0, 1.3}, {"じ", 0, 1.7}}, {}},
+      {u"あ漢字《かんじ》", 2, 1, 1, {}, {}},
+      {u"字《𠮟𠮟》", 4, 3, 0, {{"𠮟", 0, 0.05}, {"𠮟", 0, 0.55}}, {}},
+      {u"《《強調》》です", 6, 2, 0, {}, {{0, 0}, {0, 1}}},
+      {u"《《あい。》》", 2, 2, 0, {}, {{0, 0}, {0, 1}, {0, 2}}},
+      {u"《《abc》》", 4, 2, 0, {}, {{0, 0}, {0, 1}, {0, 2}}},
+      {u"あ《《いう》》", 2, 1, 0, {}, {{0, 1}}},
+      {u"あ《《いう》》", 2, 1, 1, {}, {{0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + " sheet " + std::to_string(c.page));
+    const ManuscriptLayout layout = LayOutManuscript(QString::fromUtf16(c.text), grid(c.columns, c.rows));
+    ASSERT_GT(layout.pages.size(), c.page);
+    const ManuscriptSheet sheet(layout.options, QRectF(0, 0, 1000, 707));
+    const SheetMarks marks = sheet.marks(layout, c.page);
+    ASSERT_EQ(marks.ruby.size(), c.ruby.size());
+    for (qsizetype i = 0; i < c.ruby.size(); ++i) {
+      EXPECT_EQ(marks.ruby[i].text, c.ruby[i].text) << i;
+      EXPECT_NEAR(marks.ruby[i].top.x(), sheet.rubyRect(c.ruby[i].line).center().x(), 1e-9) << i;
+      EXPECT_NEAR(marks.ruby[i].top.y(), sheet.top + c.ruby[i].top * sheet.cell, 1e-9) << i;
+    }
+    ASSERT_EQ(marks.emphasis.size(), c.emphasis.size());
+    for (qsizetype i = 0; i < c.emphasis.size(); ++i) {
+      const int line = c.emphasis[i].x(), cell = c.emphasis[i].y();
+      EXPECT_NEAR(marks.emphasis[i].x(), sheet.rubyRect(line).center().x(), 1e-9) << i;
+      EXPECT_NEAR(marks.emphasis[i].y(), sheet.cellRect(line, cell).center().y(), 1e-9) << i;
+    }
+  }
+}
+
 // One sheet rasterised twice at the same size, the rules off so that every
 // dark pixel is ink: as the screen paints it, and from the PDF.
 struct TwoSheets {

@@ -264,9 +264,12 @@ TEST_F(Preview, ShowsTheWholeDocument) {
   ASSERT_NE(preview, nullptr);
   EXPECT_FALSE(preview->cboHeadings->isEnabled());
   preview->optDocument->setChecked(true);
+  // Laid out on a worker: the sheets shown meanwhile are the section's.
+  EXPECT_TRUE(preview->layingOut());
+  preview->finishLayout();
   ASSERT_TRUE(preview->wholeDocument());
   EXPECT_EQ(preview->unreadable(), QStringList{QStringLiteral("…C")});
-  EXPECT_TRUE(preview->lblPage->text().contains("C")) << preview->lblPage->text().toStdString();
+  EXPECT_TRUE(preview->lblNotice->text().contains("C")) << preview->lblNotice->text().toStdString();
 
   window.findChild<QAction*>("mnuStatistics")->trigger();
   StatisticsWindow* statistics = window.statisticsWindow();
@@ -298,6 +301,99 @@ TEST_F(Preview, ShowsTheWholeDocument) {
   EXPECT_FALSE(preview->wholeDocument());
   EXPECT_EQ(preview->layout().sections.size(), 1);
   EXPECT_TRUE(preview->unreadable().isEmpty());
+}
+
+// Typing in the whole document's view: laid out again on the worker after
+// the pause, the caret's sheet not jumped to.
+TEST_F(Preview, LaysTheDocumentOutAgainAfterTyping) {
+  open(1);
+  VerticalPreview* preview = openPreview();
+  ASSERT_NE(preview, nullptr);
+  preview->optDocument->setChecked(true);
+  preview->finishLayout();
+  const qint64 before = preview->lines();
+  preview->chkSpread->setChecked(false);
+  preview->showPage(0);
+  window.txtMain->moveCursor(QTextCursor::End);
+  window.txtMain->insertPlainText("\n足した行");
+  EXPECT_TRUE(waitUntil([&] { return preview->lines() == before + 1 && !preview->layingOut(); }, 5000));
+  EXPECT_EQ(preview->currentPage(), 0);
+  EXPECT_EQ(preview->layout().sections.size(), 2);
+}
+
+// PDF に書き出す: the sheets shown go into the file chosen (.pdf added to a
+// name without one). A file there is replaced only when the writer says so,
+// and a file of the document is never the target.
+TEST_F(Preview, WritesThePdf) {
+  open(0);
+  VerticalPreview* preview = openPreview();
+  ASSERT_NE(preview, nullptr);
+  preview->optDocument->setChecked(true);
+  preview->finishLayout();
+  const auto pageCount = [](const QByteArray& pdf) { return pdf.count("/Type /Page") - pdf.count("/Type /Pages"); };
+
+  const QString out = root.filePath("提出");
+  prompts.file(out);
+  preview->cmdPdf->click();
+  const QByteArray written = readFileBytes(out + ".pdf");
+  ASSERT_TRUE(written.startsWith("%PDF"));
+  EXPECT_EQ(pageCount(written), preview->layout().pages.size());
+
+  // Asked again, and refused: the file stays as it was.
+  writeFileBytes(out + ".pdf", "old");
+  prompts.file(out + ".pdf").no();
+  preview->cmdPdf->click();
+  EXPECT_EQ(readFileBytes(out + ".pdf"), "old");
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_TRUE(prompts.questions.back().first.contains(QStringLiteral("置き換えますか")));
+  EXPECT_EQ(prompts.questions.back().second, Prompts::Preferred::No);
+
+  // The outline file: refused, untouched.
+  const QString outlineFile = root.filePath("doc/d.cne");
+  const QByteArray outline = readFileBytes(outlineFile);
+  prompts.file(outlineFile).yes();
+  preview->cmdPdf->click();
+  EXPECT_EQ(readFileBytes(outlineFile), outline);
+  EXPECT_TRUE(prompts.log.join('\n').contains(QStringLiteral("出力元の目次ファイル")))
+      << prompts.log.join('\n').toStdString();
+}
+
+// The face is the writer's choice, kept for the next time; only faces whose
+// every character fills its cell are offered.
+TEST_F(Preview, KeepsTheChosenFace) {
+  const QStringList families = VerticalPreview::fullWidthFamilies();
+  for (const QString& family : families) EXPECT_FALSE(family.contains(QStringLiteral("IPAP"))) << family.toStdString();
+  if (families.size() < 2) GTEST_SKIP() << "needs two full-width Japanese faces (IPAMincho and IPAGothic)";
+  open(1);
+  VerticalPreview* preview = openPreview();
+  ASSERT_NE(preview, nullptr);
+  const QString other = families.at(families.indexOf(preview->family()) == 0 ? 1 : 0);
+  preview->cboFont->setCurrentText(other);
+  emit preview->cboFont->textActivated(other);
+  EXPECT_EQ(preview->family(), other);
+
+  ScriptedPrompts again;
+  frmMain next{again, root.path()};
+  next.findChild<QAction*>("mnuVerticalPreview")->trigger();
+  ASSERT_NE(next.verticalPreview(), nullptr);
+  EXPECT_EQ(next.verticalPreview()->family(), other);
+  next.verticalPreview()->close();
+}
+
+// A byte that is not code page 932 stands as 〓 in its cell, and the window
+// names the section it is in.
+TEST_F(Preview, NamesDamagedBytes) {
+  writeFileBytes(root.filePath("doc/B"), QByteArray("\x05\x00\x82\xa0\x82\xa2\x82", 7));  // あい, a lead byte alone
+  open(0);
+  VerticalPreview* preview = openPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(preview->lblNotice->isVisible());
+  preview->optDocument->setChecked(true);
+  preview->finishLayout();
+  EXPECT_EQ(preview->damagedCells(), 1);
+  EXPECT_TRUE(preview->lblNotice->isVisible());
+  EXPECT_TRUE(preview->lblNotice->text().contains(QStringLiteral("1 個を〓で表示しています（B）")))
+      << preview->lblNotice->text().toStdString();
 }
 
 // A document too long to read at every pause shows its open section alone,
