@@ -109,7 +109,7 @@ void ManuscriptPainter::paint(QPainter& painter, const QRectF& target, const Man
     if (pageIndex >= 0 && pageIndex < layout.pages.size()) {
       const ManuscriptPage& page = layout.pages[pageIndex];
       for (int l = 0; l < page.lines.size(); ++l)
-        for (const ManuscriptCell& cell : page.lines[l].cells) paintCell(painter, sheet, l, cell);
+        for (qsizetype i = 0; i < page.lines[l].cells.size(); ++i) paintCell(painter, sheet, l, page.lines[l], i);
       paintMarks(painter, sheet.marks(layout, pageIndex));
     }
     // ノンブル, in whole pixels as the screen's text is.
@@ -136,14 +136,15 @@ void ManuscriptPainter::paintRules(QPainter& painter, const SheetRules& rules) c
 }
 
 void ManuscriptPainter::paintCell(QPainter& painter, const ManuscriptSheet& sheet, int line,
-                                  const ManuscriptCell& cell) {
+                                  const ManuscriptLine& cells, qsizetype index) {
+  const ManuscriptCell& cell = cells.cells[index];
   const QPointF top = sheet.uprightTop(line, cell.cell);
   switch (cell.kind) {
   case ManuscriptCell::Char:
   case ManuscriptCell::HangingMark:
   case ManuscriptCell::Gaiji:
   case ManuscriptCell::Damaged:
-    paintUpright(painter, ManuscriptSheet::drawnText(cell), top, sheet.textSize(), false);
+    paintUpright(painter, ManuscriptSheet::drawnText(cells, index), top, sheet.textSize(), false);
     break;
   case ManuscriptCell::TateChuYoko:
   case ManuscriptCell::RotatedRun:

@@ -58,7 +58,9 @@ private:
   // The glyphs of text from the cache, shaped once.
   const ShapedGlyphs& shaped(const QString& text, bool vertical);
   void paintRules(QPainter& painter, const SheetRules& rules) const;
-  void paintCell(QPainter& painter, const ManuscriptSheet& sheet, int line, const ManuscriptCell& cell);
+  // Cell index of a line of the sheet.
+  void paintCell(QPainter& painter, const ManuscriptSheet& sheet, int line, const ManuscriptLine& cells,
+                 qsizetype index);
   void paintUpright(QPainter& painter, const QString& text, QPointF top, double pixelSize, bool small);
   void paintAcross(QPainter& painter, const QString& text, const QRectF& box, bool turned);
   void paintMarks(QPainter& painter, const SheetMarks& marks);

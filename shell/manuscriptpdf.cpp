@@ -169,14 +169,15 @@ private:
   void paintLine(const ManuscriptSheet& sheet, int line, const ManuscriptLine& cells) {
     const double size = sheet.textSize();
     run_.size = size;
-    for (const ManuscriptCell& cell : cells.cells) {
+    for (qsizetype i = 0; i < cells.cells.size(); ++i) {
+      const ManuscriptCell& cell = cells.cells[i];
       const QPointF top = sheet.uprightTop(line, cell.cell);
       switch (cell.kind) {
       case ManuscriptCell::Char:
       case ManuscriptCell::HangingMark:
       case ManuscriptCell::Gaiji:
       case ManuscriptCell::Damaged:
-        addUpright(ManuscriptSheet::drawnText(cell), top, size, readingOf(cell));
+        addUpright(ManuscriptSheet::drawnText(cells, i), top, size, readingOf(cell));
         break;
       case ManuscriptCell::TateChuYoko:
       case ManuscriptCell::RotatedRun:

@@ -64,9 +64,18 @@ ManuscriptSheet::Across ManuscriptSheet::across(const QRectF& box, bool turned, 
   return {size, width > 0 ? std::min(1.0, along * kAcrossFill / width) : 1.0};
 }
 
-QString ManuscriptSheet::drawnText(const ManuscriptCell& cell) {
-  const bool geta = cell.kind == ManuscriptCell::Gaiji || cell.kind == ManuscriptCell::Damaged;
-  return geta ? QStringLiteral("〓") : cell.text;
+QString ManuscriptSheet::drawnText(const ManuscriptLine& line, qsizetype index) {
+  const ManuscriptCell& cell = line.cells[index];
+  if (cell.kind == ManuscriptCell::Gaiji || cell.kind == ManuscriptCell::Damaged) return QStringLiteral("〓");
+  const auto textAt = [&line](qsizetype i) {
+    return i >= 0 && i < line.cells.size() && line.cells[i].kind == ManuscriptCell::Char ? line.cells[i].text
+                                                                                         : QString();
+  };
+  // ／＼: the repeat mark of two cells, written with the two slashes where
+  // the character set has no such mark.
+  if (cell.text == u"／" && textAt(index + 1) == u"＼") return QStringLiteral("〳");
+  if (cell.text == u"＼" && textAt(index - 1) == u"／") return QStringLiteral("〵");
+  return cell.text;
 }
 
 bool ManuscriptSheet::hasFold() const {
@@ -144,7 +153,12 @@ SheetMarks ManuscriptSheet::marks(const ManuscriptLayout& layout, int pageIndex)
   if (pageIndex < 0 || pageIndex >= layout.pages.size()) return marks;
   const ManuscriptPage& page = layout.pages[pageIndex];
 
-  for (const ManuscriptRuby& ruby : layout.ruby) {
+  // Where the reading before on the same line ended: a reading overhangs
+  // neither the base nor the reading before it.
+  ManuscriptPlace previousLine{-1, -1, 0};
+  double previousEnd = 0;
+  for (qsizetype r = 0; r < layout.ruby.size(); ++r) {
+    const ManuscriptRuby& ruby = layout.ruby[r];
     if (ruby.first.page != pageIndex || ruby.first.line >= page.lines.size()) continue;
     const ManuscriptLine& line = page.lines[ruby.first.line];
     int last = ruby.last.cell;
@@ -157,14 +171,30 @@ SheetMarks ManuscriptSheet::marks(const ManuscriptLayout& layout, int pageIndex)
     const double length = cellRect(ruby.first.line, last).bottom() - start;
     const QStringList chars = charactersOf(ruby.reading);
     if (chars.isEmpty()) continue;
-    // Spread evenly over a longer base; a longer reading overhangs both ends.
+    // Spread evenly over a longer base; a longer reading is centred on it,
+    // overhanging its neighbours where they have no reading of their own
+    // and within the column, as far as there is room.
     const double slot = std::max(marks.size, length / chars.size());
-    double y = start + (length - slot * chars.size()) / 2 + (slot - marks.size) / 2;
+    const double total = slot * chars.size();
+    const ManuscriptPlace thisLine{ruby.first.page, ruby.first.line, 0};
+    const double floor = std::max(top, thisLine == previousLine ? previousEnd : top);
+    double ceiling = bottom();
+    if (r + 1 < layout.ruby.size()) {
+      const ManuscriptPlace next = layout.ruby[r + 1].first;
+      if (next.page == ruby.first.page && next.line == ruby.first.line)
+        ceiling = std::min(ceiling, cellRect(next.line, next.cell).top());
+    }
+    double from = start + (length - total) / 2;
+    if (from + total > ceiling) from = ceiling - total;
+    from = std::max(from, floor);
+    double y = from + (slot - marks.size) / 2;
     const double x = rubyRect(ruby.first.line).center().x();
     for (const QString& c : chars) {
       marks.ruby.append({c, QPointF(x, y)});
       y += slot;
     }
+    previousLine = thisLine;
+    previousEnd = std::max(from + total, cellRect(ruby.first.line, last).bottom());
   }
 
   for (const ManuscriptEmphasis& e : layout.emphasis) {

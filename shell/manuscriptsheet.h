@@ -73,9 +73,10 @@ struct ManuscriptSheet {
   // across its width (縦中横), or, turned, down its height.
   static Across across(const QRectF& box, bool turned, double advance);
 
-  // What an upright cell shows: its character, or 〓 for a 外字 or a
-  // damaged byte.
-  static QString drawnText(const ManuscriptCell& cell);
+  // What the upright cell index of a line shows: its character, 〓 for a 外字
+  // or a damaged byte, and the two halves of the long repeat mark (〳〵) for
+  // the ／＼ that stands for it in 青空文庫 notation.
+  static QString drawnText(const ManuscriptLine& line, qsizetype index);
 
   bool hasFold() const;
   // The right edge of a line's ruby gap; line 0 is the rightmost column.

@@ -30,6 +30,8 @@
 #include <QRadioButton>
 #include <QRawFont>
 #include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -92,6 +94,19 @@ public:
     update();
   }
 
+  // Where sheet i of those shown (0 the first, on the right) stands.
+  QRectF sheetRect(int i) const {
+    const QSizeF paper = ManuscriptPainter::pageSize(layout_ ? layout_->options : ManuscriptOptions{});
+    const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
+    const double spacing = count_ > 1 ? 8 : 0;
+    const double scale = std::min((area.width() - spacing) / (paper.width() * count_), area.height() / paper.height());
+    const QSizeF size = paper * scale;
+    const double left = area.center().x() - (size.width() * count_ + spacing) / 2;
+    const double top = area.center().y() - size.height() / 2;
+    // The first sheet on the right, as a book read from right to left.
+    return {left + (count_ - 1 - i) * (size.width() + spacing), top, size.width(), size.height()};
+  }
+
 protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
@@ -101,16 +116,8 @@ protected:
                        QStringLiteral("見出しを選ぶと、その本文を縦書きで表示します"));
       return;
     }
-    const QSizeF paper = ManuscriptPainter::pageSize(layout_->options);
-    const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
-    const double spacing = count_ > 1 ? 8 : 0;
-    const double scale = std::min((area.width() - spacing) / (paper.width() * count_), area.height() / paper.height());
-    const QSizeF size = paper * scale;
-    const double left = area.center().x() - (size.width() * count_ + spacing) / 2;
-    const double top = area.center().y() - size.height() / 2;
-    // The first sheet on the right, as a book read from right to left.
     for (int i = 0; i < count_; ++i) {
-      const QRectF target(left + (count_ - 1 - i) * (size.width() + spacing), top, size.width(), size.height());
+      const QRectF target = sheetRect(i);
       // Only the sheets in view: zoomed in, most of the widget lies outside it.
       if (event->region().boundingRect().intersects(target.toAlignedRect()))
         painter_->paint(painter, target, *layout_, first_ + i);
@@ -232,7 +239,9 @@ VerticalPreview::VerticalPreview(EditorBox& editor, DocumentSession& session, fr
   layout->addWidget(scroll_, 1);
   layout->addWidget(lblNotice);
   layout->addLayout(bar);
-  resize(980, 680);
+  // Large enough to read a sheet of 40 × 30 without enlarging it.
+  const QRect free = screen()->availableGeometry();
+  resize(std::clamp(free.width() * 4 / 5, 640, 1600), std::clamp(free.height() * 17 / 20, 480, 1100));
 
   connect(cmdNext, &QPushButton::clicked, this, &VerticalPreview::nextPage);
   connect(cmdPrevious, &QPushButton::clicked, this, &VerticalPreview::previousPage);
@@ -317,6 +326,16 @@ void VerticalPreview::applyZoom() {
   }
   scroll_->setWidgetResizable(false);
   pages_->resize((QSizeF(scroll_->viewport()->size()) * zoom).toSize());
+  showSheetStart();
+}
+
+void VerticalPreview::showSheetStart() {
+  // Enlarged, the view starts where the first sheet's text does: its top
+  // right corner.
+  if (cboZoom->currentIndex() <= 0) return;
+  const QRect first = pages_->sheetRect(0).toAlignedRect();
+  scroll_->horizontalScrollBar()->setValue(first.right() + 8 - scroll_->viewport()->width());
+  scroll_->verticalScrollBar()->setValue(first.top() - 8);
 }
 
 void VerticalPreview::resizeEvent(QResizeEvent* event) {
@@ -467,8 +486,10 @@ int VerticalPreview::step() const {
 void VerticalPreview::showPage(int page) {
   const int last = std::max<int>(0, int(layout_.pages.size()) - 1);
   page = std::clamp(page, 0, last);
+  const int shown = page_;
   page_ = page - page % step();
   showState();
+  if (page_ != shown) showSheetStart();
 }
 
 void VerticalPreview::nextPage() {

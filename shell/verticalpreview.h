@@ -125,6 +125,7 @@ private:
   void exportPdf();
   void chooseFamily(const QString& family);
   void applyZoom();
+  void showSheetStart();
 
   EditorBox& editor_;
   DocumentSession& session_;

@@ -85,9 +85,17 @@ TEST(ManuscriptSheet, MarksStandBesideTheirCells) {
       {u"漢字《かんじ》です", 4, 3, 0, {{"か", 0, 2 / 15.0}, {"ん", 0, 0.8}, {"じ", 0, 22 / 15.0}}, {}},
       {u"あ字《かんじ》", 4, 3, 0, {{"か", 0, 0.9}, {"ん", 0, 1.3}, {"じ", 0, 1.7}}, {}},
       {u"あい漢字字《かんじ》", 4, 3, 0, {{"か", 0, 32 / 15.0}, {"ん", 0, 2.8}, {"じ", 0, 52 / 15.0}}, {}},
-      {u"あ漢字《かんじ》", 2, 1, 0, {{"か", 0, 0.9}, {"ん", 0, 1.3}, {"じ", 0, 1.7}}, {}},
+      {u"あ漢字《かんじ》", 2, 1, 0, {{"か", 0, 0.8}, {"ん", 0, 1.2}, {"じ", 0, 1.6}}, {}},
       {u"あ漢字《かんじ》", 2, 1, 1, {}, {}},
       {u"字《𠮟𠮟》", 4, 3, 0, {{"𠮟", 0, 0.05}, {"𠮟", 0, 0.55}}, {}},
+      // Kept within the column, and off the reading before it.
+      {u"字《かんじ》字《かんじ》",
+       4,
+       3,
+       0,
+       {{"か", 0, 0}, {"ん", 0, 0.4}, {"じ", 0, 0.8}, {"か", 0, 1.2}, {"ん", 0, 1.6}, {"じ", 0, 2.0}},
+       {}},
+      {u"あいう字《かんじ》", 4, 3, 0, {{"か", 0, 2.8}, {"ん", 0, 3.2}, {"じ", 0, 3.6}}, {}},
       {u"《《強調》》です", 6, 2, 0, {}, {{0, 0}, {0, 1}}},
       {u"《《あい。》》", 2, 2, 0, {}, {{0, 0}, {0, 1}, {0, 2}}},
       {u"《《abc》》", 4, 2, 0, {}, {{0, 0}, {0, 1}, {0, 2}}},
@@ -112,6 +120,27 @@ TEST(ManuscriptSheet, MarksStandBesideTheirCells) {
       EXPECT_NEAR(marks.emphasis[i].x(), sheet.rubyRect(line).center().x(), 1e-9) << i;
       EXPECT_NEAR(marks.emphasis[i].y(), sheet.cellRect(line, cell).center().y(), 1e-9) << i;
     }
+  }
+}
+
+// What the upright cells show: the 青空文庫 ／＼ as the two halves of the
+// long repeat mark, a 外字 as 〓, anything else as written.
+TEST(ManuscriptSheet, DrawnText) {
+  const struct {
+    const char16_t* text;
+    const char16_t* drawn;
+  } cases[] = {
+      {u"かわる／＼", u"かわる〳〵"},
+      {u"Ａ／Ｂ＼／", u"Ａ／Ｂ＼／"},
+      {u"※［＃「木＋世」、第3水準1-85-56］と", u"〓と"},
+  };
+  for (const auto& c : cases) {
+    const ManuscriptLayout layout = LayOutManuscript(QString::fromUtf16(c.text), grid(20, 20));
+    ASSERT_EQ(layout.pages.size(), 1);
+    const ManuscriptLine& line = layout.pages[0].lines[0];
+    QString drawn;
+    for (qsizetype i = 0; i < line.cells.size(); ++i) drawn += ManuscriptSheet::drawnText(line, i);
+    EXPECT_EQ(drawn, QString::fromUtf16(c.drawn));
   }
 }
 
