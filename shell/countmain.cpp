@@ -81,30 +81,9 @@ std::variant<Arguments, int> parse(const QStringList& args) {
       parsed.json = true;
       continue;
     }
-    // The values are taken in any letter case.
-    const QString v = value.toLower();
-    if (name == u"--grid") {
-      const std::optional<ManuscriptGrid> grid = ParseGrid(v);
-      if (!grid)
-        return usageError(
-            QStringLiteral("--grid は「列x行」で、それぞれ 1～1000 です（「%1」は使えません）。").arg(value));
-      parsed.options.columns = grid->columns;
-      parsed.options.rows = grid->rows;
-    } else if (name == u"--kinsoku") {
-      const std::optional<ManuscriptOptions::Kinsoku> kinsoku = ParseKinsoku(v);
-      if (!kinsoku)
-        return usageError(QStringLiteral("--kinsoku は weak か strong です（「%1」は使えません）。").arg(value));
-      parsed.options.kinsoku = *kinsoku;
-    } else if (name == u"--hang") {
-      const std::optional<int> hang = ParseHang(v);
-      if (!hang) return usageError(QStringLiteral("--hang は 0、1、2 のどれかです（「%1」は使えません）。").arg(value));
-      parsed.options.hang = *hang;
-    } else {
-      const std::optional<ManuscriptOptions::HalfWidth> halfwidth = ParseHalfWidth(v);
-      if (!halfwidth)
-        return usageError(QStringLiteral("--halfwidth は one か pair です（「%1」は使えません）。").arg(value));
-      parsed.options.halfwidth = *halfwidth;
-    }
+    QString problem;
+    takeManuscriptOption(name, value, parsed.options, problem);
+    if (!problem.isEmpty()) return usageError(problem);
   }
   const QStringList& positional = line.positional;
   if (positional.size() != 1)
