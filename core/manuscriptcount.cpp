@@ -265,7 +265,11 @@ public:
         continue;
       } else if (u == kAnnotationOpen && i + 1 < end && text[i + 1] == kAnnotationMark) {
         if (const qsizetype close = nextAnnotationClose.from(i + 2); close < end) {
-          if (isPageBreak(QStringView(text + i + 2, close - i - 2))) pageBreak();
+          if (isPageBreak(QStringView(text + i + 2, close - i - 2))) {
+            pageBreak();
+            // A letter on the next sheet never shares a cell with one on this.
+            halfHeld = false;
+          }
           i = close + 1;
           continue;
         }

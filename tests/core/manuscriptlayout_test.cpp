@@ -211,6 +211,7 @@ TEST(ManuscriptLayout, PlacesWhatTheCountCounts) {
       {"two take two cells one by one", "12月", five, "{12:2}月"},
       {"a run broken over a line", "あいうえ1234", pairs, "あいうえ[12]/[34]"},
       {"a run goes on over an annotation", "ab［＃注］cde", pairs, "{abcde:3}"},
+      {"a pair never reaches over a page break", "1［＃改ページ］2", pairs, "1# | 2"},
       {"a space ends a run", "ab cd", five, "{ab:2} {cd:2}"},
       // Characters.
       {"gaiji is one cell", "的※［＃「白＋樂」、第3水準1-88-69］", five, "的◆"},
