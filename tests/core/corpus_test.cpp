@@ -14,33 +14,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <lzma.h>
 
 #include <algorithm>
 #include <cstdint>
-
-// The corpus texts are kept xz-compressed.
-QByteArray unxz(const QByteArray& packed) {
-  lzma_stream stream = LZMA_STREAM_INIT;
-  if (lzma_stream_decoder(&stream, UINT64_MAX, 0) != LZMA_OK) {
-    ADD_FAILURE() << "no xz decoder";
-    return {};
-  }
-  stream.next_in = reinterpret_cast<const std::uint8_t*>(packed.constData());
-  stream.avail_in = static_cast<size_t>(packed.size());
-  QByteArray out;
-  lzma_ret ret = LZMA_OK;
-  while (ret == LZMA_OK) {
-    std::uint8_t buffer[1 << 16];
-    stream.next_out = buffer;
-    stream.avail_out = sizeof buffer;
-    ret = lzma_code(&stream, LZMA_FINISH);
-    out.append(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(sizeof buffer - stream.avail_out));
-  }
-  lzma_end(&stream);
-  EXPECT_EQ(ret, LZMA_STREAM_END);
-  return ret == LZMA_STREAM_END ? out : QByteArray();
-}
 
 namespace {
 
@@ -70,8 +46,10 @@ QMap<QString, Source> sources() {
 const QMap<QString, QByteArray>& corpus() {
   static const QMap<QString, QByteArray> texts = [] {
     QMap<QString, QByteArray> unpacked;
-    for (const QString& name : QDir(kCorpus).entryList({QStringLiteral("*.xz")}, QDir::Files))
+    for (const QString& name : QDir(kCorpus).entryList({QStringLiteral("*.xz")}, QDir::Files)) {
       unpacked.insert(name, unxz(readFileBytes(kCorpus + u'/' + name)));
+      EXPECT_FALSE(unpacked.value(name).isEmpty()) << name.toStdString();
+    }
     return unpacked;
   }();
   return texts;
