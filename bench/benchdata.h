@@ -5,7 +5,9 @@
 #include "cp932.h"
 #include "entrytext.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,5 +70,15 @@ inline QStringList outlineEntries(int n) {
     list << QString(i % 3, QChar(kLevelMark)) + QStringLiteral("第%1節 研究の方法と結果").arg(i);
   return list;
 }
+
+// The real texts of the test corpus (tests/data/corpus), written and saved
+// on Windows: a text's bytes, unpacked from its xz file, by file name
+// ("aozora-522_ruby_3355.txt.xz"); empty when it cannot be read.
+QByteArray corpusText(const QString& name);
+
+// A text cut into sections as a writer would have made them: each as many
+// whole lines as fit into one section file (kMaxSectionBytes); a line longer
+// than that is cut at the limit, between two characters.
+QList<QByteArray> corpusSections(const QByteArray& text);
 
 }  // namespace bench

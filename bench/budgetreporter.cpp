@@ -16,6 +16,10 @@ std::vector<Added>& pending() {
   static std::vector<Added> added;
   return added;
 }
+std::vector<std::string>& pendingNotes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
 
 double scaleFor(const std::string& unit) {
   if (unit == "ms") return 1e3;
@@ -35,6 +39,10 @@ double medianOf(std::vector<double> v) {
 
 void addFigure(const std::string& name, double value, const std::string& unit) {
   pending().push_back({name, value, unit});
+}
+
+void addNote(const std::string& text) {
+  pendingNotes().push_back(text);
 }
 
 void Latencies::report(const std::string& name, const std::string& unit) {
@@ -74,6 +82,9 @@ void BudgetReporter::ReportRuns(const std::vector<Run>& runs) {
   }
   for (const Added& a : pending()) add(a.name, a.value, a.unit);
   pending().clear();
+  for (const std::string& note : pendingNotes())
+    if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
+  pendingNotes().clear();
 }
 
 double BudgetReporter::median(const std::string& name) const {
@@ -107,6 +118,7 @@ int BudgetReporter::PrintTable() const {
                 budget.limit > 0 ? (fails ? "OVER" : "ok") : "");
   }
   std::printf("\n%zu figures, each the median of up to %zu runs; %d over budget.\n", order_.size(), runs, over);
+  for (const std::string& note : notes_) std::printf("%s\n", note.c_str());
   for (const std::string& error : errors_) std::printf("NOT MEASURED: %s\n", error.c_str());
   return over + static_cast<int>(errors_.size());
 }

@@ -40,12 +40,17 @@ private:
   std::map<std::string, Figure> figures_;
   std::vector<std::string> order_;
   std::vector<std::string> errors_;  // runs that stopped, with their reason
+  std::vector<std::string> notes_;   // what the figures were measured on
 };
 
 // Adds one sample of a figure measured inside a benchmark, in its base unit:
 // seconds for a time ("us", "ms"), bytes for "MiB", a plain number for "x".
 // The reporter takes it up right after the benchmark's own figure.
 void addFigure(const std::string& name, double value, const std::string& unit);
+
+// A line printed below the table, once however often it is added: what a
+// figure was measured on (a page count, a document's size).
+void addNote(const std::string& text);
 
 // Leaves the benchmark's own time per iteration out of the table, for a
 // benchmark whose figures are all added with addFigure.

@@ -8,8 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Budgets of the figures, by name. Figures without a budget are printed for
 // the record.
@@ -40,6 +45,8 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"typing_65535B_input_method_p99", {16, "ms"}},
     {"typing_65535B_one_paragraph_p99", {16, "ms"}},
     {"typing_65535B_unsavable_marked_p99", {16, "ms"}},
+    {"typing_65535B_preview_open", {0, "ms"}},
+    {"typing_65535B_preview_open_p99", {16, "ms"}},
     {"outline_open_into_list_32767", {50, "ms"}},
     {"outline_save_32767", {50, "ms"}},
     {"outline_add_32767", {20, "ms"}},
@@ -53,6 +60,10 @@ static const std::map<std::string, BudgetReporter::Budget> kBudgets = {
     {"export_cli_32767x2KB", {1000, "ms"}},
     {"count_section_65535B", {5, "ms"}},
     {"layout_section_65535B", {5, "ms"}},
+    {"paint_page_20x20", {10, "ms"}},
+    {"paint_page_20x20_first", {0, "ms"}},
+    {"pdf_400_pages", {3000, "ms"}},
+    {"pdf_400_pages_peak", {150, "MiB"}},
     {"count_document_32767x2KB", {500, "ms"}},
     {"count_document_32767x2KB_reading_only", {0, "ms"}},
     {"typing_65535B_while_counting", {0, "ms"}},
@@ -113,15 +124,30 @@ int main(int argc, char** argv) {
   QFont font = QApplication::font();  // the program's faces, as at start
   font.setFamilies(installedJapaneseFontFamilies());
   QApplication::setFont(font);
-  // Repetitions give the median and the spread of every figure; a
-  // --benchmark_repetitions given on the command line comes later and wins.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9";
-  args.insert(args.begin() + 1, repetitions.data());
+  // Repetitions give the median and the spread of every figure: 9, or as
+  // many as a --benchmark_repetitions on the command line says. They are
+  // passes over all the benchmarks, one run of each per pass, so that a
+  // spell of load on the machine costs one sample of many figures rather
+  // than every sample of one. Google Benchmark 1.7 is never given more than
+  // one repetition: its statistics over repetitions crash when the first one
+  // stopped with an error and later ones ran, and the table takes its
+  // medians from the single runs anyway.
+  int passes = 9;
+  const std::string_view repetitionsFlag = "--benchmark_repetitions=";
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i > 0 && arg.starts_with(repetitionsFlag))
+      passes = std::max(1, std::atoi(arg.substr(repetitionsFlag.size()).data()));
+    else
+      args.push_back(argv[i]);
+  }
+  std::string oneRepetition = "--benchmark_repetitions=1";
+  args.insert(args.begin() + 1, oneRepetition.data());
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   BudgetReporter reporter(kBudgets);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int pass = 0; pass < passes; ++pass) benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   // Budgets are read from the table; a figure over budget is not a failed run.
   reporter.PrintTable();

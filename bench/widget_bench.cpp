@@ -15,13 +15,16 @@
 #include "editorbox.h"
 #include "fileio.h"
 #include "mainwindow.h"
+#include "manuscriptcount.h"
 #include "outlinefile.h"
 #include "outlinehistory.h"
 #include "outlinewindow.h"
 #include "scriptedprompts.h"
 #include "sectionfile.h"
 #include "statusline.h"
+#include "verticalpreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,7 +38,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -275,8 +280,14 @@ QString unsavableSection() {
 // event (or the input method's commit) that the editor receives, and timed
 // until the paint it caused is done.
 // SpacedColumnKey: keys into a page of 1.5 line spacing and a column of 40
-// full-width characters.
-enum class Typing { Key, InputMethod, OneParagraphKey, UnsavableKey, SpacedColumnKey };
+// full-width characters. PreviewOpenKey: keys with the 縦書きプレビュー open
+// on the section, the typing paused now and then as a writer pauses, so
+// that the preview lays the text out again (see typing()).
+enum class Typing { Key, InputMethod, OneParagraphKey, UnsavableKey, SpacedColumnKey, PreviewOpenKey };
+
+// The writer pauses after every so many keys, long enough for the preview
+// to lay the text out again.
+constexpr int kKeysBetweenPauses = 20;
 
 void typing(benchmark::State& state, Typing kind, const std::string& name) {
   onlyAddedFigures(state);
@@ -296,12 +307,44 @@ void typing(benchmark::State& state, Typing kind, const std::string& name) {
         first->lineAt(0).textLength() > 40)
       return state.SkipWithError("the page is not set");
   }
+  VerticalPreview* preview = nullptr;
+  QWidget* sheets = nullptr;
+  if (kind == Typing::PreviewOpenKey) {
+    desk.window->findChild<QAction*>(QStringLiteral("mnuVerticalPreview"))->trigger();
+    preview = desk.window->verticalPreview();
+    sheets = preview ? preview->findChild<QWidget*>(QStringLiteral("pages")) : nullptr;
+    if (!sheets || !preview->isVisible() || preview->layout().pages.isEmpty())
+      return state.SkipWithError("the preview did not open on the section");
+  }
   PaintCounter paints(editor->viewport());
+  std::optional<PaintCounter> sheetPaints;
+  if (sheets) sheetPaints.emplace(sheets);
   QApplication::processEvents();
   paints.paints = 0;
   const qsizetype before = editor->document()->characterCount();
   Latencies latencies;
+  // The longest pass of the event loop in each pause: the preview's new
+  // layout or the paint of its sheets, which a key pressed just then waits
+  // for.
+  Latencies pauseStalls;
   int strokes = 0;
+  // The writer's pause, until the preview has laid the text out again and
+  // painted it (its timer may fire a little after its interval); false when
+  // it did not within seconds.
+  auto pause = [&] {
+    sheetPaints->paints = 0;
+    double longest = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while ((clock.elapsed() < VerticalPreview::kPauseMs || sheetPaints->paints == 0) && clock.elapsed() < 3000) {
+      QElapsedTimer pass;
+      pass.start();
+      QApplication::processEvents();
+      longest = std::max(longest, secondsOf(pass));
+    }
+    pauseStalls.add(longest);
+    return sheetPaints->paints > 0;
+  };
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
@@ -318,13 +361,23 @@ void typing(benchmark::State& state, Typing kind, const std::string& name) {
     QApplication::processEvents();  // the changed line laid out again and painted
     latencies.add(secondsOf(clock));
     ++strokes;
+    if (preview && strokes % kKeysBetweenPauses == 0 && !pause())
+      return state.SkipWithError("the preview did not follow the typing");
   }
   if (editor->document()->characterCount() != before + strokes) return state.SkipWithError("a keystroke was lost");
   if (paints.paints < strokes) return state.SkipWithError("a keystroke was not painted");
   if (kind == Typing::UnsavableKey && editor->document()->firstBlock().layout()->formats().isEmpty())
     return state.SkipWithError("the typed line is not marked");
+  if (preview) {
+    // After the last key too: the sheets shown are those of the text typed.
+    if (strokes % kKeysBetweenPauses != 0 && !pause())
+      return state.SkipWithError("the preview did not follow the typing");
+    if (preview->lines() != CountManuscript(editor->toPlainText(), preview->layout().options).lines)
+      return state.SkipWithError("the preview does not show the text typed");
+  }
   // The text stays unsaved: the desk empties the editor before it closes.
   latencies.report(name, "ms");
+  pauseStalls.report(name + "_pause_stall", "ms");
 }
 
 // Opens an outline file of n entries into the empty outline window: the
@@ -533,6 +586,9 @@ const bool registered = [] {
   RegisterBenchmark("typing_65535B_spaced_column", typing, Typing::SpacedColumnKey,
                     std::string("typing_65535B_spaced_column"))
       ->Iterations(300);
+  RegisterBenchmark("typing_65535B_preview_open", typing, Typing::PreviewOpenKey,
+                    std::string("typing_65535B_preview_open"))
+      ->Iterations(200);
   for (const int n : bench::kSizes) {
     const std::string name = sized("outline_open_into_list_", n);
     RegisterBenchmark(name.c_str(), outlineOpen, n, name)->Iterations(15);
