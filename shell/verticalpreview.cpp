@@ -29,8 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
