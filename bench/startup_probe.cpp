@@ -86,7 +86,7 @@ public:
   bool ask(const QString& text, Preferred) override { fail(text); }
   std::optional<QString> input(const QString& prompt, const QString&, const QString&) override { fail(prompt); }
   std::optional<QString> openFileName(const QString& filter) override { fail(filter); }
-  std::optional<QString> saveFileName(const QString& filter) override { fail(filter); }
+  std::optional<QString> saveFileName(const QString& filter, const QString&) override { fail(filter); }
   std::optional<quint32> chooseColor(quint32) override { fail(QStringLiteral("colour")); }
 };
 

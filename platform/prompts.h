@@ -26,7 +26,8 @@ public:
   // File dialogs. filter is in "description|pattern|…" form. The chosen file's
   // full path, or nothing when cancelled.
   virtual std::optional<QString> openFileName(const QString& filter) = 0;
-  virtual std::optional<QString> saveFileName(const QString& filter) = 0;
+  // suggested: the name the save dialog offers, in its folder; empty for none.
+  virtual std::optional<QString> saveFileName(const QString& filter, const QString& suggested = {}) = 0;
   // The colour dialog; the chosen colour as 0x00BBGGRR, or nothing when cancelled.
   virtual std::optional<quint32> chooseColor(quint32 initial) = 0;
 };

@@ -62,7 +62,7 @@ QStringList QtPrompts::nameFilters(const QString& filter) {
   return filters;
 }
 
-std::optional<QString> QtPrompts::fileName(const QString& filter, bool save) {
+std::optional<QString> QtPrompts::fileName(const QString& filter, bool save, const QString& suggested) {
   QFileDialog dialog(parent_, kProgramTitle, QDir::currentPath());
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -72,6 +72,7 @@ std::optional<QString> QtPrompts::fileName(const QString& filter, bool save) {
   if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = nameFilters(filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!suggested.isEmpty()) dialog.selectFile(suggested);
   standAboveFrontWindows(&dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
@@ -81,8 +82,8 @@ std::optional<QString> QtPrompts::openFileName(const QString& filter) {
   return fileName(filter, false);
 }
 
-std::optional<QString> QtPrompts::saveFileName(const QString& filter) {
-  return fileName(filter, true);
+std::optional<QString> QtPrompts::saveFileName(const QString& filter, const QString& suggested) {
+  return fileName(filter, true, suggested);
 }
 
 std::optional<quint32> QtPrompts::chooseColor(quint32 initial) {

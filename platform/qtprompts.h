@@ -20,13 +20,13 @@ public:
   bool ask(const QString& text, Preferred preferred) override;
   std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
   std::optional<QString> openFileName(const QString& filter) override;
-  std::optional<QString> saveFileName(const QString& filter) override;
+  std::optional<QString> saveFileName(const QString& filter, const QString& suggested = {}) override;
   std::optional<quint32> chooseColor(quint32 initial) override;
 
   // "description|pattern|…" as Qt's name filters.
   static QStringList nameFilters(const QString& filter);
 
 private:
-  std::optional<QString> fileName(const QString& filter, bool save);
+  std::optional<QString> fileName(const QString& filter, bool save, const QString& suggested = {});
   QWidget* parent_;
 };

@@ -33,8 +33,9 @@ std::optional<QString> ScriptedPrompts::openFileName(const QString& filter) {
   return takeText(QStringLiteral("open: ") + filter);
 }
 
-std::optional<QString> ScriptedPrompts::saveFileName(const QString& filter) {
-  return takeText(QStringLiteral("save: ") + filter);
+std::optional<QString> ScriptedPrompts::saveFileName(const QString& filter, const QString& suggested) {
+  return takeText(QStringLiteral("save: ") + filter +
+                  (suggested.isEmpty() ? QString() : QStringLiteral(" (suggested: %1)").arg(suggested)));
 }
 
 std::optional<quint32> ScriptedPrompts::chooseColor(quint32 initial) {

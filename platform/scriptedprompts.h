@@ -38,7 +38,7 @@ public:
   bool ask(const QString& text, Preferred preferred) override;
   std::optional<QString> input(const QString& prompt, const QString& title, const QString& initial) override;
   std::optional<QString> openFileName(const QString& filter) override;
-  std::optional<QString> saveFileName(const QString& filter) override;
+  std::optional<QString> saveFileName(const QString& filter, const QString& suggested = {}) override;
   std::optional<quint32> chooseColor(quint32 initial) override;
 
   // What was shown, in order.

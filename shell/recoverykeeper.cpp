@@ -86,8 +86,10 @@ void RecoveryKeeper::offer() {
   session_.CurrentSection = copy->section;
   editor_.setText(copy->text);
   // Still unsaved: it reaches its section at the next switch or at exit.
+  // Loading it settled the copy for a moment (the editor was unmodified);
+  // written again at once, it survives a second crash before any typing.
   editor_.document()->setModified(true);
-  ownCopy_ = path;
+  keep();
 }
 
 void RecoveryKeeper::documentCommandDone(const QString& previousPath, bool previousHeld) {

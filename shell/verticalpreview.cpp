@@ -596,7 +596,11 @@ void VerticalPreview::print() {
 }
 
 void VerticalPreview::exportPdf() {
-  std::optional<QString> chosen = prompts_.saveFileName(QStringLiteral("PDF ファイル (*.pdf)|*.pdf"));
+  // Named after what it holds: the document, or the section shown.
+  const QString name = wholeDocument_ ? QFileInfo(session_.documentFolder().outlineFileName).completeBaseName()
+                                      : ParseEntryText(session_.CurrentSection).name;
+  std::optional<QString> chosen = prompts_.saveFileName(QStringLiteral("PDF ファイル (*.pdf)|*.pdf"),
+                                                        name.isEmpty() ? QString() : name + QStringLiteral(".pdf"));
   if (!chosen) return;
   QString path = *chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");

@@ -74,6 +74,11 @@ TEST(Recovery, TextTypedBeforeAKillIsOfferedBackAtTheNextStart) {
   EXPECT_EQ(window.txtMain->text(), "typed after the switch元の本文");
   EXPECT_EQ(window.session.CurrentSection, "A");
   EXPECT_EQ(window.mokuji->selectedIndex(), 0);
+  // Until it is saved the copy stays: another crash before any typing loses
+  // nothing.
+  const auto kept = ReadRecoveryFile(copyPath);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->text, "typed after the switch元の本文");
 
   // A clean switch saves it into its section and removes the copy.
   window.mokuji->select(1);

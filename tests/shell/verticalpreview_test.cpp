@@ -337,6 +337,9 @@ TEST_F(Preview, WritesThePdf) {
   preview->cmdPdf->click();
   const QByteArray written = readFileBytes(out + ".pdf");
   ASSERT_TRUE(written.startsWith("%PDF"));
+  // The dialog offers the document's name.
+  EXPECT_TRUE(prompts.log.join('\n').contains(QStringLiteral("(suggested: d.pdf)")))
+      << prompts.log.join('\n').toStdString();
   EXPECT_EQ(pageCount(written), preview->layout().pages.size());
 
   // Asked again, and refused: the file stays as it was.
