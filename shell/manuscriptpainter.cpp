@@ -153,6 +153,19 @@ void ManuscriptPainter::paintCell(QPainter& painter, const ManuscriptSheet& shee
   }
 }
 
+QGlyphRun ManuscriptPainter::glyphRun(const ShapedGlyphs& glyphs, double pixelSize) {
+  // The shaper's positions are in font units.
+  const double scale = pixelSize / face_->shaper->unitsPerEm();
+  QList<QPointF> positions;
+  positions.reserve(glyphs.offsets.size());
+  for (const QPointF& offset : glyphs.offsets) positions.append(offset * scale);
+  QGlyphRun run;
+  run.setRawFont(face_->at(pixelSize));
+  run.setGlyphIndexes(glyphs.glyphs);
+  run.setPositions(positions);
+  return run;
+}
+
 void ManuscriptPainter::paintUpright(QPainter& painter, const QString& text, QPointF top, double pixelSize,
                                      bool small) {
   const ShapedGlyphs& glyphs = shaped(text, true);
@@ -162,15 +175,7 @@ void ManuscriptPainter::paintUpright(QPainter& painter, const QString& text, QPo
     paintAcross(painter, text, QRectF(top.x() - pixelSize / 2, top.y(), pixelSize, pixelSize), true);
     return;
   }
-  const double scale = pixelSize / face_->shaper->unitsPerEm();
-  QList<QPointF> positions;
-  positions.reserve(glyphs.offsets.size());
-  for (const QPointF& offset : glyphs.offsets) positions.append(offset * scale);
-  QGlyphRun run;
-  run.setRawFont(face_->at(pixelSize));
-  run.setGlyphIndexes(glyphs.glyphs);
-  run.setPositions(positions);
-  painter.drawGlyphRun(top, run);
+  painter.drawGlyphRun(top, glyphRun(glyphs, pixelSize));
 }
 
 void ManuscriptPainter::paintAcross(QPainter& painter, const QString& text, const QRectF& box, bool turned) {
@@ -178,16 +183,9 @@ void ManuscriptPainter::paintAcross(QPainter& painter, const QString& text, cons
   if (glyphs.glyphs.isEmpty()) return;
   const ManuscriptSheet::Across set =
       ManuscriptSheet::across(box, turned, glyphs.advance.x() / face_->shaper->unitsPerEm());
-  const double scale = set.size / face_->shaper->unitsPerEm();
-  const double width = glyphs.advance.x() * scale;
+  const double width = glyphs.advance.x() * set.size / face_->shaper->unitsPerEm();
   const QRawFont& raw = face_->at(set.size);
-  QList<QPointF> positions;
-  positions.reserve(glyphs.offsets.size());
-  for (const QPointF& offset : glyphs.offsets) positions.append(offset * scale);
-  QGlyphRun run;
-  run.setRawFont(raw);
-  run.setGlyphIndexes(glyphs.glyphs);
-  run.setPositions(positions);
+  const QGlyphRun run = glyphRun(glyphs, set.size);
   painter.save();
   painter.translate(box.center());
   // A quarter turn to the right: the letters' tops face the right of the column.

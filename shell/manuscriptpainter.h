@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QGlyphRun;
 class QPainter;
 struct ManuscriptSheet;
 struct SheetMarks;
@@ -61,6 +62,8 @@ private:
   // Cell index of a line of the sheet.
   void paintCell(QPainter& painter, const ManuscriptSheet& sheet, int line, const ManuscriptLine& cells,
                  qsizetype index);
+  // The shaped glyphs at pixelSize, ready to draw.
+  QGlyphRun glyphRun(const ShapedGlyphs& glyphs, double pixelSize);
   void paintUpright(QPainter& painter, const QString& text, QPointF top, double pixelSize, bool small);
   void paintAcross(QPainter& painter, const QString& text, const QRectF& box, bool turned);
   void paintMarks(QPainter& painter, const SheetMarks& marks);

@@ -13,7 +13,6 @@
 #include "usersettings.h"
 #include "verticalprint.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -158,7 +157,8 @@ VerticalPreview::VerticalPreview(EditorBox& editor, DocumentSession& session, fr
       pages_(new PreviewPages(nullptr, this)),
       scroll_(new QScrollArea(this)),
       pause_(new QTimer(this)),
-      job_(this) {
+      job_(this),
+      pdfJob_(this) {
   setWindowTitle(QStringLiteral("縦書きプレビュー"));
   setModal(false);
   standAboveFrontWindows(this);
@@ -427,6 +427,10 @@ void VerticalPreview::finishLayout() {
   job_.finish();
 }
 
+void VerticalPreview::finishPdf() {
+  pdfJob_.finish();
+}
+
 void VerticalPreview::setLayout(ManuscriptLayout layout) {
   layout_ = std::move(layout);
   lines_ = linesOf(layout_);
@@ -566,6 +570,7 @@ void VerticalPreview::showState() {
                           .arg(JapaneseNumber(damagedCells_))
                     : QStringLiteral("シフトJIS として読めないバイト %1 個を〓で表示しています（%2）。")
                           .arg(JapaneseNumber(damagedCells_), names(damagedSections_)));
+  if (pdfJob_.running()) notices << QStringLiteral("PDF に書き出しています…");
   lblNotice->setText(notices.join(u'\n'));
   lblNotice->setVisible(!notices.isEmpty());
 
@@ -573,7 +578,7 @@ void VerticalPreview::showState() {
   cmdNext->setEnabled(open_ && page_ + step() < count);
   cmdCaret->setEnabled(open_ && currentEntry_ >= 0);
   cmdPrint->setEnabled(open_ && count > 0);
-  cmdPdf->setEnabled(open_ && count > 0);
+  cmdPdf->setEnabled(open_ && count > 0 && !pdfJob_.running());
   if (wholeDocument_ && !layout_.sections.isEmpty()) {
     // The heading in force at the top of the right-hand sheet.
     const auto after =
@@ -613,7 +618,8 @@ void VerticalPreview::exportPdf() {
 }
 
 bool VerticalPreview::writePdf(const QString& path) {
-  finishLayout();
+  // Typing not laid out yet, or a document still being laid out, is part of
+  // what is written.
   if (pause_->isActive()) relayOut();
   finishLayout();
   if (!open_ || layout_.pages.isEmpty()) return false;
@@ -632,15 +638,24 @@ bool VerticalPreview::writePdf(const QString& path) {
   pdf.title = wholeDocument_ ? QFileInfo(folder.outlineFileName).completeBaseName()
                              : ParseEntryText(session_.CurrentSection).name;
   pdf.headings = PdfHeadingsOf(wholeDocument_ ? entries_ : QStringList{session_.CurrentSection});
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const FileStatus written = WriteManuscriptPdf(path, layout_, pdf);
-  QApplication::restoreOverrideCursor();
-  if (!written.ok()) {
-    prompts_.inform(
-        QStringLiteral("PDF に書き出せませんでした。\n%1\n出力先には何も書き出していません。").arg(written.message()));
-    return false;
-  }
-  lblNotice->setText(QStringLiteral("PDF に書き出しました: %1").arg(QDir::toNativeSeparators(path)));
-  lblNotice->show();
+  // The sheets as they are now: a layout that replaces them meanwhile leaves
+  // this copy alone.
+  auto written = std::make_shared<FileStatus>();
+  pdfJob_.start(
+      [layout = layout_, pdf, path, written](BackgroundJob<>::Control&) {
+        *written = WriteManuscriptPdf(path, layout, pdf);
+      },
+      {},
+      [this, path, written] {
+        showState();
+        if (!written->ok()) {
+          prompts_.inform(QStringLiteral("PDF に書き出せませんでした。\n%1\n出力先には何も書き出していません。")
+                              .arg(written->message()));
+          return;
+        }
+        lblNotice->setText(QStringLiteral("PDF に書き出しました: %1").arg(QDir::toNativeSeparators(path)));
+        lblNotice->show();
+      });
+  showState();
   return true;
 }

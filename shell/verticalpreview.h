@@ -83,10 +83,13 @@ public:
   // (no proportional P face: its kana would stand off the grid).
   static QStringList fullWidthFamilies();
 
-  // Writes the sheets shown (the section or the document) as a PDF at path,
-  // as carnea-export does; the document's own files are refused. Reports a
-  // failure through the prompts; true when written.
+  // Starts writing the sheets shown (the section or the document) as a PDF
+  // at path on a worker, as carnea-export writes it: a long document takes
+  // a second or more. The document's own files are refused at once. Reports
+  // a failure through the prompts when it ends; true when started.
   bool writePdf(const QString& path);
+  // Waits for a PDF being written, and reports how it ended.
+  void finishPdf();
 
   // The sheet of layout that holds position, a UTF-16 index into the text of
   // its section-th section: the sheet of the last grid line of that section
@@ -138,6 +141,7 @@ private:
   QScrollArea* scroll_;
   QTimer* pause_;
   BackgroundJob<> job_;
+  BackgroundJob<> pdfJob_;
   quint64 generation_ = 0;    // of the document layout last started
   bool caretWanted_ = false;  // the caret's sheet is to be shown once the layout is there
   ManuscriptLayout layout_;

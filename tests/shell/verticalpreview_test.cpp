@@ -335,6 +335,7 @@ TEST_F(Preview, WritesThePdf) {
   const QString out = root.filePath("提出");
   prompts.file(out);
   preview->cmdPdf->click();
+  preview->finishPdf();
   const QByteArray written = readFileBytes(out + ".pdf");
   ASSERT_TRUE(written.startsWith("%PDF"));
   // The dialog offers the document's name.
@@ -346,6 +347,7 @@ TEST_F(Preview, WritesThePdf) {
   writeFileBytes(out + ".pdf", "old");
   prompts.file(out + ".pdf").no();
   preview->cmdPdf->click();
+  preview->finishPdf();
   EXPECT_EQ(readFileBytes(out + ".pdf"), "old");
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_TRUE(prompts.questions.back().first.contains(QStringLiteral("置き換えますか")));
@@ -356,6 +358,7 @@ TEST_F(Preview, WritesThePdf) {
   const QByteArray outline = readFileBytes(outlineFile);
   prompts.file(outlineFile).yes();
   preview->cmdPdf->click();
+  preview->finishPdf();
   EXPECT_EQ(readFileBytes(outlineFile), outline);
   EXPECT_TRUE(prompts.log.join('\n').contains(QStringLiteral("出力元の目次ファイル")))
       << prompts.log.join('\n').toStdString();
